@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -18,6 +19,8 @@
 #include "protection/ChannelGuard.h"
 #include "protocol/EventLine.h"
 #include "protocol/LineFramer.h"
+#include "scriptengine/JsRuntime.h"
+#include "scripts/ScriptHost.h"
 #include "terminal/TerminalPane.h"
 
 using namespace zarivok;
@@ -57,12 +60,26 @@ QByteArray Talk(int i) {
 class PipelineBot {
   public:
     enum class Protection { Off, On };
+    // A script whose talk handler does a little work: it counts the words of each line.
+    static constexpr char kCountingScript[] = R"js(
+        var words = 0;
+        bot.on('talk', function (user, text, flags) { words += text.split(' ').length; });
+    )js";
     // pane: where the chat goes; by default nowhere. Protection on: every rule of the example
     // file, 10,000 ban patterns (a tenth with wildcards) and 1,000 phrases, none of which the
     // channel's talk or names match, so every line is scanned and counted and nobody acted on.
-    explicit PipelineBot(ChatPane* pane = nullptr, Protection protection = Protection::Off)
+    explicit PipelineBot(ChatPane* pane = nullptr, Protection protection = Protection::Off,
+                         const char* script = nullptr)
         : bot_(pane ? *pane : pane_, texts_, paths_) {
         if (protection == Protection::On) WriteProtection();
+        if (script) {
+            QDir(profile_.path()).mkdir(QStringLiteral("scripts"));
+            QFile file(QDir(paths_.scriptsFolder).filePath(QStringLiteral("count.js")));
+            if (file.open(QIODevice::WriteOnly)) file.write(script);
+            file.close();
+            bot_.Scripts().SetRuntimeFactory(&MakeJsRuntime);
+            bot_.Scripts().Start();
+        }
         QByteArray users;
         for (int i = 0; i < kListedUsers; ++i) users += "Listed" + QByteArray::number(i) + "\r\n";
         QFile file(paths_.usersFile);
@@ -155,6 +172,14 @@ void BM_ReceiveTalkLines(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_ReceiveTalkLines)->Unit(benchmark::kMillisecond);
+
+void BM_ReceiveTalkLinesScripted(benchmark::State& state) {
+    const QByteArray bytes = TalkLines();
+    PipelineBot bot(nullptr, PipelineBot::Protection::Off, PipelineBot::kCountingScript);
+    for (auto _ : state) bot.Feed(bytes);
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_ReceiveTalkLinesScripted)->Unit(benchmark::kMillisecond);
 
 void BM_ReceiveTalkLinesProtected(benchmark::State& state) {
     const QByteArray bytes = TalkLines();
@@ -255,8 +280,8 @@ BENCHMARK(BM_TerminalPaneLine);
 int Table(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
     std::string filter =
-        "--benchmark_filter=^BM_(ReceiveTalkLines|ReceiveTalkLinesProtected|ReceiveJoinsProtected|"
-        "ReceiveEveryEvent|SplitLines)$";
+        "--benchmark_filter=^BM_(ReceiveTalkLines|ReceiveTalkLinesProtected|"
+        "ReceiveTalkLinesScripted|ReceiveJoinsProtected|ReceiveEveryEvent|SplitLines)$";
     args.push_back(filter.data());
     const auto medians = bench::RunMedians(static_cast<int>(args.size()), args.data());
     const auto perSecond = [&](const char* name, double items) {
@@ -274,6 +299,10 @@ int Table(int argc, char** argv) {
     bench::PrintRow({"Receive pipeline: talk lines, protection on (10,000 patterns, 1,000 phrases)",
                      guarded, "M lines/s", "protection off", talk, ">= 2 M lines/s",
                      bench::Verdict(guarded >= 2), true});
+    const double scripted = perSecond("BM_ReceiveTalkLinesScripted", kLines) / 1e3;
+    bench::PrintRow({"Receive pipeline: talk lines, one script counting their words", scripted,
+                     "k lines/s", "no script", talk * 1e3, ">= 500 k lines/s",
+                     bench::Verdict(scripted >= 500), true});
     bench::PrintRow({"Receive pipeline: a join and a leave against 10,000 patterns", joins,
                      "k pairs/s", "", 0, "", "", false});
     bench::PrintRow({"Receive pipeline: every event code", every, "M lines/s", "memchr split",

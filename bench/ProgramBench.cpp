@@ -63,6 +63,17 @@ class Profile {
         Write("Users.txt", "Commander\r\nRaynor\r\nKerrigan\r\n");
     }
     std::string Path() const { return dir_.path().toStdString(); }
+    // Ten small scripts, each with a handler and a command, in the profile's scripts folder.
+    void WriteTenScripts() {
+        QDir(dir_.path()).mkdir(QStringLiteral("scripts"));
+        for (int i = 0; i < 10; ++i) {
+            const QByteArray name = "scripts/script" + QByteArray::number(i) + ".js";
+            Write(name.constData(),
+                  "var seen = 0;\nbot.on('talk', function () { seen += 1; });\n"
+                  "bot.command('seen" +
+                      QByteArray::number(i) + "', function () { bot.say(String(seen)); });\n");
+        }
+    }
     QByteArray Read(const char* name) const {
         QFile file(dir_.filePath(QString::fromLatin1(name)));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -369,6 +380,17 @@ int main(int argc, char** argv) {
     PrintRow({"Headless start to handshake on the wire", handshake, "ms",
               "bare Qt client connecting", bareHandshake, "< 20 ms",
               Verdict(handshake > 0 && handshake < 20)});
+    // The scripts load before the first connect, their engine with the first of them.
+    const double scriptedHandshake = MedianOrZero(Repeat([&] {
+        ChatGateway gateway;
+        Profile profile(gateway.Port());
+        profile.WriteTenScripts();
+        return HandshakeRun({ZARIVOK_BINARY, "--headless", "--profile", profile.Path()}, gateway);
+    }));
+    PrintRow(
+        {"Headless start to handshake, ten small scripts", scriptedHandshake, "ms",
+         "the same without scripts", handshake, "<= +50 ms",
+         Verdict(scriptedHandshake > 0 && handshake > 0 && scriptedHandshake <= handshake + 50)});
     const double idleHeadless = MedianOrZero(idle);
     PrintRow({"Headless resident memory, logged in and idle", idleHeadless, "MiB",
               "bare Qt client, connected", Median(bareIdles), "< 16 MiB",

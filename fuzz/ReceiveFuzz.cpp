@@ -34,6 +34,7 @@
 #include <optional>
 
 #include "Breach.h"
+#include "FuzzBot.h"
 #include "base/TextCodec.h"
 #include "base/Texts.h"
 #include "bot/Bot.h"
@@ -386,15 +387,7 @@ void Harness::TakeConnection() {
     }
 }
 
-void Harness::WaitUntilConnected() {
-    ChatSocket& socket = bot_->GetConnection().Socket();
-    if (socket.GetState() == ChatSocket::State::Closed) bot_->GetConnection().ConnectToServer();
-    const QDeadlineTimer deadline(kWaitMs);
-    while (!socket.IsConnected() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    if (!socket.IsConnected()) Breach("the bot does not connect again");
-}
+void Harness::WaitUntilConnected() { zarivok::fuzz::EnsureConnected(*bot_, kWaitMs); }
 
 void Harness::Drain() {
     const QDeadlineTimer deadline(kWaitMs);

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include "Breach.h"
+#include "FuzzBot.h"
 #include "bot/Bot.h"
 #include "bot/WindowTexts.h"
 #include "display/ChatPane.h"
@@ -25,6 +26,7 @@
 
 using namespace zarivok;
 using zarivok::fuzz::Breach;
+using zarivok::fuzz::NoTexts;
 using zarivok::fuzz::Escaped;
 
 namespace {
@@ -33,14 +35,6 @@ class NoPane : public ChatPane {
   public:
     void AppendRun(const QString&, ChatColour) override {}
     void ReplaceAll(const QString&) override {}
-};
-
-class NoTexts : public WindowTexts {
-  public:
-    void SetCaption(const QString&) override {}
-    void SetUserCount(const QString&) override {}
-    void SetColumnHeader(const QString&) override {}
-    void SetStatusPanel(int, const QString&) override {}
 };
 
 QString WithoutLoneSurrogates(QStringView text) {

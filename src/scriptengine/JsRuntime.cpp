@@ -45,21 +45,24 @@ constexpr char kBootstrap[] = R"js(
     define(bot, 'name', { get: function () { return native.name(); }, enumerable: true });
     define(bot, 'channel', { get: function () { return native.channel(); }, enumerable: true });
     define(bot, 'trigger', { get: function () { return native.trigger(); }, enumerable: true });
-    var invoke = function (fn, args) {
+    // One per number of arguments: no array is made for a call, and a function sees exactly the
+    // arguments its event has.
+    var report = function (error) {
+        var text = 'an exception', stack = '';
+        try { text = String(error); } catch (ignored) {}
         try {
-            apply(fn, undefined, args);
-            return undefined;
-        } catch (error) {
-            var text = 'an exception', stack = '';
-            try { text = String(error); } catch (ignored) {}
-            try {
-                if (error !== null && typeof error === 'object' && typeof error.stack === 'string') {
-                    stack = error.stack;
-                }
-            } catch (ignored) {}
-            return [text, stack];
-        }
+            if (error !== null && typeof error === 'object' && typeof error.stack === 'string') {
+                stack = error.stack;
+            }
+        } catch (ignored) {}
+        return [text, stack];
     };
+    var invoke = [
+        function (fn) { try { fn(); } catch (e) { return report(e); } },
+        function (fn, a) { try { fn(a); } catch (e) { return report(e); } },
+        function (fn, a, b) { try { fn(a, b); } catch (e) { return report(e); } },
+        function (fn, a, b, c) { try { fn(a, b, c); } catch (e) { return report(e); } }
+    ];
     return [freeze(bot), invoke];
 })
 )js";
@@ -100,7 +103,9 @@ JsRuntime::JsRuntime(ScriptServices& services)
         engine_.evaluate(QString::fromLatin1(kBootstrap), QStringLiteral("bot"));
     const QJSValue made = bootstrap.call({engine_.newQObject(native_.get())});
     engine_.globalObject().setProperty(QStringLiteral("bot"), made.property(0));
-    invoke_ = made.property(1);
+    for (quint32 arity = 0; arity < invoke_.size(); ++arity) {
+        invoke_[arity] = made.property(1).property(arity);
+    }
 }
 
 JsRuntime::~JsRuntime() = default;
@@ -121,17 +126,36 @@ std::optional<ScriptError> JsRuntime::Load(const QString& source, const QString&
 std::optional<ScriptError> JsRuntime::Call(int function, const QVariantList& arguments) {
     const auto found = functions_.find(function);
     if (found == functions_.end()) return std::nullopt;
-    // Held here: the function may cancel itself and be forgotten while it runs.
-    const QJSValue callee = found->second;
-    QJSValue list = engine_.newArray(static_cast<uint>(arguments.size()));
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        list.setProperty(static_cast<quint32>(i), engine_.toScriptValue(arguments[i]));
+    if (arguments.size() >= static_cast<qsizetype>(invoke_.size())) return std::nullopt;
+    QJSValueList own;
+    const bool reuse = !callArgumentsTaken_;
+    QJSValueList& list = reuse ? callArguments_ : own;
+    callArgumentsTaken_ = true;
+    // Held in the list: the function may cancel itself and be forgotten while it runs.
+    list.append(found->second);
+    for (const QVariant& argument : arguments) {
+        // The events' arguments are texts and whole numbers.
+        if (argument.typeId() == QMetaType::Int) {
+            list.append(QJSValue(argument.toInt()));
+        } else {
+            list.append(Text(argument.toString()));
+        }
     }
-    const QJSValue outcome = invoke_.call({callee, list});
+    const QJSValue outcome = invoke_[static_cast<size_t>(arguments.size())].call(list);
+    list.clear();  // keeps its capacity
+    if (reuse) callArgumentsTaken_ = false;
     if (outcome.isUndefined()) return std::nullopt;
     if (outcome.isError()) return ScriptError{outcome.toString(), 0, false};
     return ScriptError{outcome.property(0).toString(),
                        LineIn(outcome.property(1).toString(), fileName_), false};
+}
+
+QJSValue JsRuntime::Text(const QString& text) {
+    if (text.size() > kShortText) return QJSValue(text);
+    const auto found = shortTexts_.constFind(text);
+    if (found != shortTexts_.constEnd()) return *found;
+    if (shortTexts_.size() >= kShortTexts) shortTexts_.clear();
+    return *shortTexts_.insert(text, engine_.toScriptValue(text));
 }
 
 std::unique_ptr<ScriptRuntime> MakeJsRuntime(ScriptServices& services) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QJSEngine>
 #include <QJSValue>
+#include <array>
 #include <map>
 #include <memory>
 
@@ -31,11 +33,23 @@ class JsRuntime : public ScriptRuntime {
     QJSEngine& Engine() { return engine_; }
 
   private:
+    QJSValue Text(const QString& text);
+
     QJSEngine engine_;
     std::unique_ptr<NativeBot> native_;
-    // Calls a function and catches what it throws, in JavaScript: whatever a script throws
-    // (an Error, a string, an object whose toString throws) becomes a message and a stack.
-    QJSValue invoke_;
+    // Call a function with none to three arguments and catch what it throws, in JavaScript:
+    // whatever a script throws (an Error, a string, an object whose toString throws) becomes a
+    // message and a stack.
+    std::array<QJSValue, 4> invoke_;
+    // The list a call hands over, kept to spare an allocation a line; a call made while another
+    // is being prepared (none is) would take a list of its own.
+    QJSValueList callArguments_;
+    bool callArgumentsTaken_ = false;
+    // Short texts (the names of who talks, above all) made into the engine's strings once: a
+    // string is immutable there, so every call may share one. Emptied when it grows full.
+    static constexpr qsizetype kShortText = 24;
+    static constexpr qsizetype kShortTexts = 512;
+    QHash<QString, QJSValue> shortTexts_;
     std::map<int, QJSValue> functions_;
     int nextFunction_ = 0;
     QString fileName_;

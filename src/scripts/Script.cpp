@@ -75,6 +75,7 @@ bool Script::Load(const ScriptRuntimeFactory& factory) {
         // Nothing of a script that did not load may run later.
         timers_.clear();
         hooks_.clear();
+        commands_ = 0;
         return false;
     }
     return true;
@@ -124,12 +125,14 @@ void Script::Fire(ScriptEvent event, const QVariantList& arguments) {
     }
 }
 
-void Script::HearTalk(const QString& user, const QString& text, int flags, bool listed) {
+void Script::HearTalk(const QVariantList& talk, bool listed) {
     const QString& trigger = host_.GetSettings().strTrigger;
+    const QString user = talk.at(0).toString();
+    const QString text = talk.at(1).toString();
     for (size_t i = 0; i < hooks_.size(); ++i) {
         const Hook hook = hooks_[i];
         if (hook.word.isEmpty()) {
-            if (hook.event == ScriptEvent::kTalk) Run(hook.function, {user, text, flags});
+            if (hook.event == ScriptEvent::kTalk) Run(hook.function, talk);
             continue;
         }
         if (!listed && !hook.anyone) continue;
@@ -167,6 +170,7 @@ std::optional<ScriptFailure> Script::Command(const QString& word, int function, 
             QStringLiteral("bot.command: \"%1\" is taken by %2").arg(word, *owner)};
     }
     hooks_.push_back({ScriptEvent::kTalk, word, anyone, function});
+    ++commands_;
     return std::nullopt;
 }
 

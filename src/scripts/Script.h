@@ -38,11 +38,12 @@ class Script : public ScriptServices {
 
     // An event for the script's handlers of that kind, with its arguments.
     void Fire(ScriptEvent event, const QVariantList& arguments);
-    // A talk line: the talk handlers, and a command the line holds, in registration order.
-    // listed: whether the speaker may use the bot's commands.
-    void HearTalk(const QString& user, const QString& text, int flags, bool listed);
+    // A talk line (user, text, flags): the talk handlers, and a command the line holds, in
+    // registration order. listed: whether the speaker may use the bot's commands.
+    void HearTalk(const QVariantList& talk, bool listed);
     // Whether the script registered the command word (in any letter case).
     bool HasWord(const QString& word) const;
+    bool HasCommands() const { return commands_ > 0; }
 
     // ScriptServices
     std::optional<ScriptFailure> On(const QString& event, int function) override;
@@ -91,6 +92,7 @@ class Script : public ScriptServices {
     std::unique_ptr<ScriptStore> store_;
     std::unique_ptr<ScriptRuntime> runtime_;
     std::vector<Hook> hooks_;
+    int commands_ = 0;
     std::map<int, Timer> timers_;
     int nextTimer_ = 0;
     // The tags of this script's lines that may still wait in the send queue.

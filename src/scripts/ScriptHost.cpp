@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringBuilder>
+#include <QVarLengthArray>
+#include <algorithm>
+#include <optional>
 
 #include "base/ProfilePaths.h"
 #include "base/Texts.h"
@@ -127,6 +130,7 @@ void ScriptHost::Load(const QString& name, const Seen& seen) {
         return;
     }
     entry.script = std::move(script);
+    ++generation_;
     output_.AppendChat(QStringLiteral("Script ") % name % QStringLiteral(" loaded.") % kCrLf,
                        kGreen);
 }
@@ -137,6 +141,7 @@ void ScriptHost::Unload(const QString& name) {
     const bool wasLoaded = found->second.script != nullptr;
     // Its timers, handlers and engine go with it; its store is written.
     entries_.erase(found);
+    ++generation_;
     if (wasLoaded) {
         output_.AppendChat(QStringLiteral("Script ") % name % QStringLiteral(" unloaded.") % kCrLf,
                            kYellow);
@@ -173,15 +178,20 @@ std::optional<QString> ScriptHost::WordOwner(const QString& word) const {
 
 template <typename Call>
 void ScriptHost::ForEachScript(Call call) {
-    // Names first: a script's code never lets events run, but the list is not walked while it
-    // may change all the same.
-    std::vector<std::pair<QString, Script*>> scripts;
+    // The list is taken first and looked at again only when a script was loaded or unloaded
+    // meanwhile: a script's code never lets events run, but the walk does not rely on it.
+    QVarLengthArray<Script*, 16> scripts;
     for (const auto& [name, entry] : entries_) {
-        if (entry.script) scripts.emplace_back(name, entry.script.get());
+        if (entry.script) scripts.append(entry.script.get());
     }
-    for (const auto& [name, script] : scripts) {
-        const auto still = entries_.find(name);
-        if (still == entries_.end() || still->second.script.get() != script) continue;
+    const quint64 generation = generation_;
+    for (Script* script : scripts) {
+        if (generation_ != generation) {
+            const bool still = std::any_of(
+                entries_.begin(), entries_.end(),
+                [script](const auto& entry) { return entry.second.script.get() == script; });
+            if (!still) continue;
+        }
         call(*script);
     }
 }
@@ -200,10 +210,13 @@ void ScriptHost::Hear(const ChannelEvent& event) {
     const QString user = event.user.toString();
     switch (event.kind) {
         case EventKind::kTalk: {
-            const QString text = event.text.toString();
-            const int flags = FlagsValue(event.flags);
-            const bool listed = users_.IsAuthorizedUser(event.user);
-            ForEachScript([&](Script& script) { script.HearTalk(user, text, flags, listed); });
+            const QVariantList talk{user, event.text.toString(), FlagsValue(event.flags)};
+            // The user database is asked only when some script has a command to answer.
+            std::optional<bool> listed;
+            ForEachScript([&](Script& script) {
+                if (!listed && script.HasCommands()) listed = users_.IsAuthorizedUser(event.user);
+                script.HearTalk(talk, listed.value_or(false));
+            });
             return;
         }
         case EventKind::kEmote:

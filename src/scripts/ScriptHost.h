@@ -142,6 +142,8 @@ class ScriptHost : public QObject, public ChannelListener, public CommandSet {
     QTimer poll_;
     bool started_ = false;
     bool loggedIn_ = false;
+    // Counts loads and unloads: a walk over the scripts notices one that happened under it.
+    quint64 generation_ = 0;
     quint64 lastSentTag_ = 0;
 };
 

@@ -15,6 +15,10 @@ QByteArray Compose(const QJsonObject& values) {
     return QJsonDocument(values).toJson(QJsonDocument::Compact);
 }
 
+qsizetype EntryBytes(const QString& key, const QJsonValue& value) {
+    return Compose(QJsonObject{{key, value}}).size() - 2;
+}
+
 // "quotes.js" keeps "quotes.json".
 QString StoreFileName(const QString& scriptName) {
     QString name = scriptName;
@@ -45,6 +49,11 @@ ScriptStore::ScriptStore(QString folder, const QString& scriptName,
         return;
     }
     values_ = document.object();
+    for (auto entry = values_.constBegin(); entry != values_.constEnd(); ++entry) {
+        const qsizetype bytes = EntryBytes(entry.key(), entry.value());
+        entryBytes_.insert(entry.key(), bytes);
+        entriesBytes_ += bytes;
+    }
 }
 
 ScriptStore::~ScriptStore() { Save(); }
@@ -55,17 +64,25 @@ std::optional<QJsonValue> ScriptStore::Get(const QString& key) const {
     return *found;
 }
 
+qsizetype ScriptStore::TextBytesWith(const QString& key, qsizetype entryBytes) const {
+    const qsizetype entries = entriesBytes_ - entryBytes_.value(key, 0) + entryBytes;
+    const qsizetype count = entryBytes_.size() + (entryBytes_.contains(key) ? 0 : 1);
+    return 2 + entries + (count - 1);
+}
+
 bool ScriptStore::Set(const QString& key, const QJsonValue& value) {
-    QJsonObject changed = values_;
-    changed.insert(key, value);
-    if (Compose(changed).size() > kMaxBytes) return false;
-    values_ = std::move(changed);
+    const qsizetype bytes = EntryBytes(key, value);
+    if (TextBytesWith(key, bytes) > kMaxBytes) return false;
+    entriesBytes_ += bytes - entryBytes_.value(key, 0);
+    entryBytes_.insert(key, bytes);
+    values_.insert(key, value);
     Changed();
     return true;
 }
 
 void ScriptStore::Remove(const QString& key) {
     if (!values_.contains(key)) return;
+    entriesBytes_ -= entryBytes_.take(key);
     values_.remove(key);
     Changed();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -36,11 +37,16 @@ class ScriptStore {
 
   private:
     void Changed();
+    // The store's compact text is "{" + the entries joined by "," + "}", so its size follows
+    // from each entry's own: a change costs the size of its value, not of the whole store.
+    qsizetype TextBytesWith(const QString& key, qsizetype entryBytes) const;
 
     QString folder_;
     QString path_;
     std::function<void(const QString&)> report_;
     QJsonObject values_;
+    QHash<QString, qsizetype> entryBytes_;  // of `"key":value` in compact JSON
+    qsizetype entriesBytes_ = 0;
     bool unsaved_ = false;
     QTimer saveTimer_;
 };

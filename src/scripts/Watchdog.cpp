@@ -11,18 +11,15 @@ Watchdog::~Watchdog() {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    wake_.notify_one();
+    stop_.notify_one();
     thread_.join();
 }
 
 void Watchdog::Begin(ScriptRuntime& runtime) {
-    {
-        const std::lock_guard lock(mutex_);
-        running_ = &runtime;
-        deadline_ = std::chrono::steady_clock::now() + kLimit;
-        interrupted_ = false;
-    }
-    wake_.notify_one();
+    const std::lock_guard lock(mutex_);
+    running_ = &runtime;
+    began_ = std::chrono::steady_clock::now();
+    interrupted_ = false;
 }
 
 bool Watchdog::End() {
@@ -36,12 +33,9 @@ bool Watchdog::End() {
 void Watchdog::Watch() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        if (running_ == nullptr || interrupted_) {
-            wake_.wait(lock);
-            continue;
-        }
-        if (wake_.wait_until(lock, deadline_) == std::cv_status::timeout && running_ != nullptr &&
-            !interrupted_ && std::chrono::steady_clock::now() >= deadline_) {
+        stop_.wait_for(lock, kLook);
+        if (stopping_ || running_ == nullptr || interrupted_) continue;
+        if (std::chrono::steady_clock::now() - began_ >= kLimit) {
             running_->Interrupt();
             interrupted_ = true;
         }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -10,11 +11,15 @@ namespace zarivok {
 class ScriptRuntime;
 
 // Stops a script's code that runs too long. The code runs on the bot's own thread; the watchdog
-// waits on a thread of its own and only ever interrupts the runtime that is running now, so a
-// runaway loop is cut short while the bot's thread is stuck in it.
+// looks at it from a thread of its own a few times a second and only ever interrupts the
+// runtime that is running now, so a runaway loop is cut short while the bot's thread is stuck
+// in it. A call costs the bot's thread two uncontended locks and no wake-up: a script handles
+// every line of a busy channel.
 class Watchdog {
   public:
     static constexpr std::chrono::milliseconds kLimit{1000};
+    // How often the watchdog looks: a runaway call is stopped within kLimit plus this.
+    static constexpr std::chrono::milliseconds kLook{50};
 
     Watchdog();
     ~Watchdog();
@@ -31,9 +36,9 @@ class Watchdog {
     void Watch();
 
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable stop_;
     ScriptRuntime* running_ = nullptr;
-    std::chrono::steady_clock::time_point deadline_;
+    std::chrono::steady_clock::time_point began_;
     bool interrupted_ = false;
     bool stopping_ = false;
     std::thread thread_;

@@ -122,7 +122,7 @@ TEST_F(ScriptsTest, TheStoreIsTheOwnersAloneAndBackAfterARestart) {
         bot.store.set('gone', 'soon');
         bot.store.remove('gone');
         bot.print('runs ' + runs + ' ' + bot.store.get('gone'));
-        try { bot.store.set('big', new Array(300000).join('xxxx')); } catch (e) { bot.print(String(e)); }
+        try { bot.store.set('big', 'x'.repeat(1100000)); } catch (e) { bot.print(String(e)); }
         try { bot.store.set('f', function () {}); } catch (e) { bot.print(String(e)); }
     )js";
     {
