@@ -8,9 +8,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <tuple>
 
 #include "base/Texts.h"
 #include "bot/Bot.h"
+#include "history/HistoryKeeper.h"
+#include "history/HistorySearch.h"
+#include "history/SqliteHistory.h"
 #include "scripts/ScriptHost.h"
 #include "web/WebConsole.h"
 
@@ -80,6 +84,39 @@ std::optional<StartOptions> ReadCommandLine(QCoreApplication& app) {
     parser.addOption(noMaster);
     parser.addOption(web);
     parser.addOption(noScripts);
+    const QCommandLineOption noHistory(
+        QStringLiteral("no-history"),
+        QStringLiteral("Keep no history: without it, every line of the channel and every line the "
+                       "bot says is kept in history.sqlite beside Config.ini."));
+    const QCommandLineOption historyDays(
+        QStringLiteral("history-days"),
+        QStringLiteral("Delete this bot's lines of the history that are older than <n> days, at "
+                       "start and then hourly. Without it everything is kept."),
+        QStringLiteral("n"));
+    const QCommandLineOption search(
+        QStringLiteral("search"),
+        QStringLiteral("Print the lines of the history that hold every one of the words (one "
+                       "argument, split at blanks; any letter case, every character literal), "
+                       "oldest first, as 'YYYY-MM-DD HH:MM:SS CHANNEL TEXT' in local time, and "
+                       "end. Works while the bot runs on the same profile."),
+        QStringLiteral("words"));
+    const QCommandLineOption searchUser(
+        QStringLiteral("user"), QStringLiteral("With --search: only the lines of this speaker."),
+        QStringLiteral("name"));
+    const QCommandLineOption since(QStringLiteral("since"),
+                                   QStringLiteral("With --search: from this local date on."),
+                                   QStringLiteral("YYYY-MM-DD"));
+    const QCommandLineOption until(
+        QStringLiteral("until"), QStringLiteral("With --search: up to this local date, included."),
+        QStringLiteral("YYYY-MM-DD"));
+    const QCommandLineOption limit(
+        QStringLiteral("limit"),
+        QStringLiteral("With --search: print the last <n> matches (100 without it)."),
+        QStringLiteral("n"));
+    for (const auto* option :
+         {&noHistory, &historyDays, &search, &searchUser, &since, &until, &limit}) {
+        parser.addOption(*option);
+    }
     parser.process(app);
 
     const QString programFolder = QCoreApplication::applicationDirPath();
@@ -103,7 +140,46 @@ std::optional<StartOptions> ReadCommandLine(QCoreApplication& app) {
         paths = ProfilePaths::ForFolder(absolute);
     }
     if (parser.isSet(noLog)) paths.logsFolder.clear();
-    StartOptions options{paths, !parser.isSet(noMaster), std::nullopt, !parser.isSet(noScripts)};
+    StartOptions options;
+    options.paths = paths;
+    options.masterEnabled = !parser.isSet(noMaster);
+    options.scriptsEnabled = !parser.isSet(noScripts);
+    options.historyEnabled = !parser.isSet(noHistory);
+    if (parser.isSet(historyDays)) {
+        bool number = false;
+        options.historyDays = parser.value(historyDays).toInt(&number);
+        if (!number || options.historyDays < 1) {
+            std::fprintf(stderr,
+                         "zarivok: --history-days wants a whole number of days, 1 or "
+                         "more\n");
+            return std::nullopt;
+        }
+    }
+    if (parser.isSet(search)) {
+        HistoryQuery query;
+        query.words = SearchWords(parser.value(search));
+        query.user = parser.value(searchUser).trimmed();
+        for (const auto& [option, bound, end] : {std::tuple{&since, &query.sinceMs, false},
+                                                 std::tuple{&until, &query.untilMs, true}}) {
+            if (!parser.isSet(*option)) continue;
+            const QString text = parser.value(*option);
+            *bound = end ? LocalDayEndMs(text) : LocalDayStartMs(text);
+            if (!*bound) {
+                std::fprintf(stderr, "zarivok: --%s wants a date as YYYY-MM-DD, not %s\n",
+                             qPrintable(option->names().constFirst()), qPrintable(text));
+                return std::nullopt;
+            }
+        }
+        if (parser.isSet(limit)) {
+            bool number = false;
+            query.limit = parser.value(limit).toInt(&number);
+            if (!number || query.limit < 1) {
+                std::fprintf(stderr, "zarivok: --limit wants a whole number, 1 or more\n");
+                return std::nullopt;
+            }
+        }
+        options.search = query;
+    }
     if (parser.isSet(web)) {
         QString problem;
         options.web = ParseWebAddress(parser.value(web), &problem);
@@ -143,6 +219,18 @@ void StartScripts(Bot& bot, const StartOptions& options) {
         return std::unique_ptr<ScriptRuntime>(make ? make(&services) : nullptr);
     });
     scripts.Start();
+}
+
+void StartHistory(Bot& bot, const StartOptions& options) {
+    if (!options.historyEnabled) return;
+    bot.Keeper().Start(
+        std::make_unique<SqliteHistory>(options.paths.historyFile, SqliteHistory::Mode::kWrite),
+        options.historyDays);
+}
+
+int RunSearch(const StartOptions& options) {
+    SqliteHistory database(options.paths.historyFile, SqliteHistory::Mode::kSearch);
+    return PrintSearch(database, *options.search, stdout, stderr);
 }
 
 std::unique_ptr<WebConsole> OpenWebConsole(Bot& bot, const StartOptions& options,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/ProfilePaths.h"
+#include "history/HistoryRow.h"
 #include "web/WebAddress.h"
 
 class QCoreApplication;
@@ -21,6 +22,12 @@ struct StartOptions {
     std::optional<WebAddress> web;
     // --no-scripts: the scripts folder is left alone.
     bool scriptsEnabled = true;
+    // --no-history: nothing is kept in the history.
+    bool historyEnabled = true;
+    // --history-days: this bot's lines older than that many days are deleted; 0 keeps all.
+    int historyDays = 0;
+    // --search: the program prints what the history finds and ends.
+    std::optional<HistoryQuery> search;
 };
 
 class Bot;
@@ -41,6 +48,12 @@ void* OpenModule(const char* fileName, std::string* tried);
 // Starts the scripts unless the command line said --no-scripts: they load now, before the first
 // connect, and the engine's module is loaded with the first of them.
 void StartScripts(Bot& bot, const StartOptions& options);
+
+// Starts keeping the history unless the command line said --no-history.
+void StartHistory(Bot& bot, const StartOptions& options);
+
+// --search: prints the lines found and returns the program's exit status.
+int RunSearch(const StartOptions& options);
 
 // Starts the web console when the command line asks for it; where it listens is also written to
 // status, when given (the headless bot's standard error).

@@ -17,6 +17,7 @@ extern "C" __attribute__((visibility("default"))) int ZarivokWindowMain(int argc
     window.bot().UserList().SetMasterEnabled(options->masterEnabled);
     const auto console = zarivok::OpenWebConsole(window.bot(), *options, nullptr);
     zarivok::StartScripts(window.bot(), *options);
+    zarivok::StartHistory(window.bot(), *options);
     window.show();
     return QApplication::exec();
 }

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     // Help, version and the headless bot need no display.
     const bool desktop = !HasArgument(
-        argc, argv, {"--headless", "--help", "-h", "-?", "--help-all", "--version", "-v"});
+        argc, argv,
+        {"--headless", "--help", "-h", "-?", "--help-all", "--version", "-v", "--search"});
     if (desktop && !DisplayReachable()) {
         std::fprintf(stderr,
                      "zarivok: there is no display to open the window on; start it with "
@@ -71,10 +72,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const auto options = ReadCommandLine(app);
     if (!options) return 2;
+    if (options->search) return RunSearch(*options);
     HeadlessFrontEnd frontEnd(options->paths, stdout, stderr, STDIN_FILENO);
     frontEnd.bot().UserList().SetMasterEnabled(options->masterEnabled);
     const auto console = OpenWebConsole(frontEnd.bot(), *options, stderr);
     StartScripts(frontEnd.bot(), *options);
+    StartHistory(frontEnd.bot(), *options);
     frontEnd.Start();
     return QCoreApplication::exec();
 }

@@ -29,8 +29,10 @@ class MedianReporter : public benchmark::ConsoleReporter {
             const bool single = run.run_type == Run::RT_Iteration && Runs() == 1;
             if (!median && !single) continue;
             // The thread's CPU time: what one line costs on one core, whatever else the machine
-            // runs meanwhile. Benchmarks that time themselves report it as their manual time.
-            const bool manual = run.run_name.time_type == "manual_time";
+            // runs meanwhile. Benchmarks that time themselves report it as their manual time;
+            // those that wait on a disk ask for the real time.
+            const bool manual =
+                run.run_name.time_type == "manual_time" || run.run_name.time_type == "real_time";
             medians[run.run_name.str()] =
                 (manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) /
                 benchmark::GetTimeUnitMultiplier(run.time_unit);

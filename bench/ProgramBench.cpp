@@ -127,15 +127,16 @@ struct HeadlessFlood {
     double idleMiB = 0;
 };
 
-std::optional<HeadlessFlood> HeadlessRun(int run) {
+std::optional<HeadlessFlood> HeadlessRun(int run, bool history = true) {
     ChatGateway gateway;
     Profile profile(gateway.Port());
     const QByteArray marker = "end of the flood " + QByteArray::number(run);
     // The watcher goes last: its thread reads until the program has ended.
     Pipe out;
     OutputWatcher watcher(out.read, {"Joined Channel: Lobby", marker});
-    ChildProcess program({ZARIVOK_BINARY, "--headless", "--profile", profile.Path()}, {},
-                         out.write);
+    std::vector<std::string> command{ZARIVOK_BINARY, "--headless", "--profile", profile.Path()};
+    if (!history) command.push_back("--no-history");
+    ChildProcess program(command, {}, out.write);
     out.CloseWrite();
     if (!ChatGateway::WaitUntil([&] { return watcher.Seen(0); }, kWaitMs)) {
         return Failed("the headless program in the channel");
@@ -355,6 +356,15 @@ int main(int argc, char** argv) {
     PrintRow({"Headless end to end: 200,000 talk lines to the last printed", flood, "ms",
               "socket-to-stdout copy loop", copy, "<= 4x",
               Verdict(flood > 0 && flood <= 4 * copy)});
+
+    // The same flood without the history: what keeping every line costs the bot's thread.
+    const double unkept = MedianOrZero(Repeat([&]() -> std::optional<double> {
+        const auto result = HeadlessRun(run++, false);
+        return result ? std::optional<double>(result->ms) : std::nullopt;
+    }));
+    PrintRow({"Headless end to end: the same flood, every line kept in the history", flood, "ms",
+              "the same with --no-history", unkept, "<= 1.25x",
+              Verdict(flood > 0 && unkept > 0 && flood <= 1.25 * unkept)});
 
     // The same flood with three browsers watching on the web console, against none.
     const double watched = MedianOrZero(Repeat([&] { return WebRun(run++, 3); }));

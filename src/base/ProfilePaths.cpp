@@ -22,7 +22,8 @@ ProfilePaths ProfilePaths::Default(const QString& programFolder, const QString& 
                         program.filePath(QStringLiteral("Phrases.txt")),
                         program.filePath(QStringLiteral("web-token")),
                         program.filePath(QStringLiteral("scripts")),
-                        program.filePath(QStringLiteral("script-data"))};
+                        program.filePath(QStringLiteral("script-data")),
+                        program.filePath(QStringLiteral("history.sqlite"))};
 }
 
 QString UserProfileFolder(const QString& xdgConfigHome, const QString& home) {

@@ -25,6 +25,8 @@ struct ProfilePaths {
     // Config.ini.
     QString scriptsFolder;
     QString scriptDataFolder;
+    // The history's SQLite database, beside Config.ini.
+    QString historyFile;
 
     static ProfilePaths ForFolder(const QString& folder);
     // The program's folder for the bot's own files, the working directory for the others.

@@ -18,6 +18,7 @@
 #include "display/ChatPane.h"
 #include "display/ChatView.h"
 #include "display/OptionToggles.h"
+#include "history/HistoryKeeper.h"
 #include "protection/ChannelGuard.h"
 #include "protocol/ChatEvent.h"
 #include "scripts/ScriptHost.h"
@@ -71,13 +72,25 @@ Bot::Bot(ChatPane& chatPane, WindowTexts& windowTexts, ProfilePaths paths, QObje
           .settings = settings_,
           .ownName = strName_,
           .channel = CurrentChannel_,
+      })),
+      keeper_(std::make_unique<HistoryKeeper>(HistoryKeeper::Parts{
+          .output = output_,
+          .outgoing = *outgoing_,
+          .roster = roster_,
+          .settings = settings_,
+          .ownName = strName_,
+          .channel = CurrentChannel_,
       })) {
     commands_->AddCommands(&guard_->Commands());
+    commands_->AddCommands(keeper_.get());
     commands_->AddCommands(scripts_.get());
     // The event stream. Every event passes the bot's own state first (the user list, its name,
     // the channel, the window texts: ApplyToState), then these parts, in this order (Deliver):
     parts_ = {
         chatView_.get(),  // the chat pane's line, and the whisper pane's
+        // The history, in the pane's order: next to the pane, before any part whose answer
+        // would otherwise be kept ahead of the line it answers.
+        keeper_.get(),
         alerts_.get(),    // a whisper, or the bot's name said
         guard_.get(),     // channel protection
         commands_.get(),  // the commands of listed users; they may let events run
@@ -103,6 +116,7 @@ Bot::Bot(ChatPane& chatPane, WindowTexts& windowTexts, ProfilePaths paths, QObje
 Bot::~Bot() {
     // The scripts go first, their stores written, while everything they reach is still there.
     scripts_->Stop();
+    keeper_->Stop();
     // The connection's handlers reach the outgoing side; take the socket down first.
     connection_->Socket().Close();
 }
@@ -269,12 +283,15 @@ void Bot::ForgetSession() {
 void Bot::Shutdown() {
     // The scripts' stores are written; nothing of theirs runs from here on.
     scripts_->Stop();
+    keeper_->Stop();
     outgoing_->Shutdown();
     connection_->Shutdown();
 }
 
 void Bot::Quit() {
     output_.FlushLog();
+    // What the history has not written yet is written before the program ends.
+    keeper_->Stop();
     quitHandler_();
 }
 

@@ -33,6 +33,7 @@ class CommandInterpreter;
 class Connection;
 class Moderation;
 class Outgoing;
+class HistoryKeeper;
 class ScriptHost;
 class WhisperLogPort;
 class WindowTexts;
@@ -74,6 +75,8 @@ class Bot : public QObject, private ConnectionPort, private CommandPort {
     Alerts& GetAlerts() { return *alerts_; }
     // The operator's scripts; none run until the front end starts them.
     ScriptHost& Scripts() { return *scripts_; }
+    // Every line kept in a database, once started.
+    HistoryKeeper& Keeper() { return *keeper_; }
     // The lines sent from an input line (Send, Whisper) in this run, for Up and Down.
     InputHistory& History() { return history_; }
 
@@ -219,9 +222,10 @@ class Bot : public QObject, private ConnectionPort, private CommandPort {
     std::unique_ptr<ChannelGuard> guard_;
     std::unique_ptr<CommandInterpreter> commands_;
     std::unique_ptr<ScriptHost> scripts_;
+    std::unique_ptr<HistoryKeeper> keeper_;
     // Who hears each event after the state, in order (see the constructor), then the listeners
     // added from outside.
-    std::array<ChannelListener*, 5> parts_{};
+    std::array<ChannelListener*, 6> parts_{};
     std::vector<ChannelListener*> listeners_;
 };
 

@@ -79,6 +79,7 @@ void Outgoing::Transmit(const QString& line, quint64 tag) {
     if (line.startsWith(u'/')) return;
     output_.AppendChat(output_.TimeStamp() + u'<' + ownName_ + u'>', kCyan, u' ' + line + kCrLf,
                        kWhite);
+    emit Said(line);
 }
 
 void Outgoing::Send(const QString& text) {

@@ -64,6 +64,8 @@ class Outgoing : public QObject {
   signals:
     // A line queued with a tag has left for the server.
     void LineSent(quint64 tag);
+    // A line the bot said in the channel (not a server command) has gone out and is in the pane.
+    void Said(const QString& line);
 
   private:
     void Enqueue(const QString& text, quint64 tag);

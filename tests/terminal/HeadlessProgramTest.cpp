@@ -3,11 +3,15 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <csignal>
 #include <functional>
 #include <random>
 
+#include "history/HistorySearch.h"
+#include "history/SqliteHistory.h"
 #include "support/BotHarness.h"
 #include "support/ChatGateway.h"
 #include "support/WithoutColours.h"
@@ -171,7 +175,52 @@ TEST_F(HeadlessProgramTest, TheProfileFolderHoldsEveryFileAndNothingElse) {
     EXPECT_EQ(Stop(SIGTERM), 0);
     EXPECT_EQ(QDir(harness.Folder())
                   .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{"Config.ini", "logs", "Users.txt"}));
+              (QStringList{"Config.ini", "history.sqlite", "logs", "Users.txt"}));
+}
+
+// SIGKILL in the middle of a flood: the history opens cleanly afterwards, with every line the
+// writer had committed and, of the lines after them, an unbroken first part in order.
+TEST_F(HeadlessProgramTest, TheHistoryKeepsWhatItCommittedThroughSIGKILLInAFlood) {
+    Start();
+    ASSERT_TRUE(OutputHas("Joined Channel: Lobby"));
+    const auto flood = [](const char* name, int lines) {
+        QByteArray bytes;
+        for (int i = 0; i < lines; ++i) {
+            bytes += ChatGateway::WireLine(ChatGateway::TalkLine(
+                "carol", "0010", QByteArray(name) + '-' + QByteArray::number(i) + '.'));
+        }
+        return bytes;
+    };
+    // What has to be kept: the first flood, once a search finds its last line.
+    const auto found = [&](const QString& words, int limit) {
+        SqliteHistory history(harness.Path("history.sqlite"), SqliteHistory::Mode::kSearch);
+        std::vector<FoundLine> lines;
+        if (history.Open().problem.isEmpty()) {
+            history.Search({SearchWords(words), {}, {}, {}, limit}, &lines);
+        }
+        return lines;
+    };
+    gateway.Send(flood("kept", 3000));
+    ASSERT_TRUE(ChatGateway::WaitUntil([&] { return found("kept-2999.", 1).size() == 1; }, 30000));
+    gateway.Send(flood("cut", 50000));
+    ASSERT_TRUE(OutputHas("cut-2000."));
+    EXPECT_EQ(Stop(SIGKILL), -1);
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "killed");
+        db.setDatabaseName(harness.Path("history.sqlite"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery check("PRAGMA integrity_check", db);
+        ASSERT_TRUE(check.next());
+        EXPECT_EQ(check.value(0).toString(), "ok");
+    }
+    QSqlDatabase::removeDatabase("killed");
+    EXPECT_EQ(found("kept-", 100000).size(), 3000u);
+    const std::vector<FoundLine> cut = found("cut-", 100000);
+    for (size_t i = 0; i < cut.size(); ++i) {
+        ASSERT_TRUE(cut[i].text.endsWith(QStringLiteral("> cut-%1.").arg(i)))
+            << cut[i].text.toStdString();
+    }
 }
 
 // The day log holds the chat pane as standard output shows it, without the colours: every line,
@@ -303,6 +352,8 @@ TEST_F(HeadlessProgramTest, AReadOnlyProfileGivesRedLinesAndTheBotStillAnswers) 
     const QByteArray logs = QDir(harness.Folder()).filePath("logs").toUtf8();
     EXPECT_TRUE(OutputHas(red + "The day log " + logs));
     EXPECT_TRUE(out.contains(logs + " cannot be made (Read-only file system)"));
+    EXPECT_TRUE(OutputHas(red + "The history cannot be opened: " +
+                          harness.Path("history.sqlite").toUtf8() + " cannot be made"));
 
     gateway.SendLine(ChatGateway::TalkLine("alice", "0010", "!add bob"));
     ASSERT_TRUE(gateway.WaitForReceived("User bob has been added to database.\r\n"));

@@ -1,0 +1,52 @@
+#include "display/PaneText.h"
+
+#include <QStringBuilder>
+
+namespace zarivok {
+
+std::optional<QString> PaneText(const ChatEvent& event) {
+    switch (event.kind) {
+        case EventKind::kTalk:
+            return u'<' % event.user % QStringLiteral("> ") % event.text;
+        case EventKind::kEmote:
+            return u'<' % event.user % u' ' % event.text % u'>';
+        case EventKind::kWhisperFrom:
+            return QStringLiteral("<From: ") % event.user % QStringLiteral("> ") % event.text;
+        case EventKind::kWhisperTo:
+            return QStringLiteral("<To: ") % event.user % QStringLiteral("> ") % event.text;
+        case EventKind::kJoin:
+            return QStringLiteral("-- ") % event.user %
+                   QStringLiteral(" has joined the channel using ") % event.product % u'.';
+        case EventKind::kLeave:
+            return QStringLiteral("-- ") % event.user % QStringLiteral(" has left the channel.");
+        case EventKind::kBroadcast:
+        case EventKind::kInfo:
+        case EventKind::kError:
+            return event.text.toString();
+        case EventKind::kChannel:
+            return QStringLiteral("Joined Channel: ") % event.text;
+        case EventKind::kChannelFull:
+            return QStringLiteral("Channel ") % event.text % QStringLiteral(" is full");
+        case EventKind::kChannelMissing:
+            return QStringLiteral("Channel ") % event.text % QStringLiteral(" does not exist");
+        case EventKind::kChannelRestricted:
+            return QStringLiteral("Channel ") % event.text % QStringLiteral(" is restricted");
+        case EventKind::kUniqueName:
+            return QStringLiteral("Successfully logged in as ") % event.user;
+        case EventKind::kLoginRefused:
+            return QStringLiteral("Your Login is Incorrect");
+        case EventKind::kUser:
+        case EventKind::kFlags:
+        case EventKind::kChannelLeft:
+        case EventKind::kConnected:
+        case EventKind::kClosed:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString OwnLineText(const QString& name, const QString& text) {
+    return u'<' % name % QStringLiteral("> ") % text;
+}
+
+}  // namespace zarivok

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "protocol/ChatEvent.h"
+
+namespace zarivok {
+
+// The text of the chat pane's line for an event, without its time stamp and line end, as the
+// chat view writes it: what the history keeps and finds. A join or a leave has its notice's text
+// whether or not the pane shows notices; an event the pane writes no line for has none.
+std::optional<QString> PaneText(const ChatEvent& event);
+
+// The pane's line for a line the bot said itself: "<name> text".
+QString OwnLineText(const QString& name, const QString& text);
+
+}  // namespace zarivok

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "history/HistoryRow.h"
+
+namespace zarivok {
+
+// Where the history is kept. One object is one connection, used by one thread only: the
+// writer's thread, or the program searching from the command line.
+class HistoryDatabase {
+  public:
+    virtual ~HistoryDatabase() = default;
+
+    struct Opened {
+        // Empty when the database is open and its schema current.
+        QString problem;
+        // A file that was not a database and was moved aside before a new one was begun.
+        QString movedAside;
+        // Searching: there is no history yet (nothing is created for it).
+        bool absent = false;
+    };
+    virtual Opened Open() = 0;
+    virtual void Close() = 0;
+
+    // Writes the rows in one transaction; the problem when they could not be written (nothing
+    // of them is then kept, and they may be written again).
+    virtual std::optional<QString> Write(const HistoryBot& bot,
+                                         const std::vector<HistoryRow>& rows) = 0;
+
+    // The last query.limit lines that match, oldest first; the problem when it failed.
+    virtual std::optional<QString> Search(const HistoryQuery& query,
+                                          std::vector<FoundLine>* found) = 0;
+
+    // The user's last talk, emote, join, leave or whisper among every bot's rows on server.
+    virtual std::optional<QString> Seen(const QString& user, const QString& server,
+                                        std::optional<SeenLine>* seen) = 0;
+
+    // Deletes at most batch of bot's rows older than beforeMs; how many it deleted, or -1.
+    virtual int DeleteOlder(const HistoryBot& bot, qint64 beforeMs, int batch) = 0;
+};
+
+}  // namespace zarivok

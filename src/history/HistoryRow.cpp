@@ -1,0 +1,20 @@
+#include "history/HistoryRow.h"
+
+#include <array>
+
+namespace zarivok {
+namespace {
+
+constexpr std::array<const char*, 11> kNames = {"talk",  "emote",     "whisper-from", "whisper-to",
+                                                "join",  "leave",     "flags",        "info",
+                                                "error", "broadcast", "own"};
+
+}  // namespace
+
+QLatin1String HistoryKindName(HistoryKind kind) {
+    return QLatin1String(kNames[static_cast<size_t>(kind)]);
+}
+
+QString HistoryUserKey(const QString& user) { return user.toCaseFolded(); }
+
+}  // namespace zarivok

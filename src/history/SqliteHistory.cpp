@@ -1,0 +1,369 @@
+#include "history/SqliteHistory.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringBuilder>
+#include <QVariant>
+#include <algorithm>
+#include <atomic>
+
+namespace zarivok {
+namespace {
+
+// SQLite's result codes that say the file is not a database it can read.
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
+bool NotADatabase(const QSqlError& error) {
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == kSqliteCorrupt || code == kSqliteNotADatabase;
+}
+
+QString Reason(const QSqlError& error) {
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return text.isEmpty() ? QStringLiteral("unknown error") : text;
+}
+
+// Each step takes the schema from the version before it to its own; a database is brought up to
+// date one step at a time, each in a transaction of its own.
+const char* const kVersion1[] = {
+    "CREATE TABLE bots (id INTEGER PRIMARY KEY, account TEXT NOT NULL, server TEXT NOT NULL, "
+    "UNIQUE (account, server))",
+    "CREATE TABLE lines (id INTEGER PRIMARY KEY, time INTEGER NOT NULL, "
+    "bot INTEGER NOT NULL REFERENCES bots (id), channel TEXT NOT NULL, kind TEXT NOT NULL, "
+    "user TEXT NOT NULL, user_key TEXT NOT NULL, flags TEXT NOT NULL, text TEXT NOT NULL)",
+    "CREATE INDEX lines_by_user ON lines (user_key, time)",
+    "CREATE INDEX lines_by_bot ON lines (bot, time)",
+    "CREATE INDEX lines_by_time ON lines (time)",
+};
+// The full-text index: every three characters of each line, folded to one letter case. The
+// writer adds each transaction's lines to it in one statement (an insert trigger would make FTS5
+// write a segment of its own for every line: six times slower).
+const char* const kVersion2[] = {
+    "CREATE VIRTUAL TABLE lines_text USING fts5 (text, content = 'lines', "
+    "content_rowid = 'id', tokenize = 'trigram')",
+    "CREATE TRIGGER lines_text_removed AFTER DELETE ON lines BEGIN "
+    "INSERT INTO lines_text (lines_text, rowid, text) VALUES ('delete', old.id, old.text); END",
+    "INSERT INTO lines_text (lines_text) VALUES ('rebuild')",
+};
+
+struct Step {
+    const char* const* statements;
+    size_t count;
+};
+const Step kSteps[] = {{kVersion1, std::size(kVersion1)}, {kVersion2, std::size(kVersion2)}};
+
+// A word the trigram index can look up has three characters at least; a shorter one is looked
+// for in the lines the rest of the search leaves.
+bool Indexable(const QString& word) { return word.toUcs4().size() >= 3; }
+
+// A word as an FTS5 phrase: inside double quotes nothing is syntax but a doubled quote.
+QString Phrase(const QString& word) {
+    QString inner = word;
+    inner.replace(u'"', QStringLiteral("\"\""));
+    return u'"' % inner % u'"';
+}
+
+// Qt binds a null text as SQL's NULL; a missing user or text is an empty one.
+QString Text(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
+bool MakeOwnFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
+
+QString CorruptName(const QString& path, const QDateTime& when) {
+    return path % QStringLiteral(".corrupt-") % when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+SqliteHistory::SqliteHistory(QString path, Mode mode) : path_(std::move(path)), mode_(mode) {
+    static std::atomic<int> made{0};
+    connectionName_ = QStringLiteral("zarivok-history-%1").arg(made.fetch_add(1));
+}
+
+SqliteHistory::~SqliteHistory() { Close(); }
+
+void SqliteHistory::Close() {
+    insert_.reset();
+    botIds_.clear();
+    if (db_.isValid()) {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+}
+
+SqliteHistory::Outcome SqliteHistory::OpenConnection(QString* problem) {
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    if (!db_.isValid()) {
+        *problem = QStringLiteral("Qt's SQLite driver is missing (libqt6sql6-sqlite)");
+        return Outcome::kFailed;
+    }
+    db_.setDatabaseName(path_);
+    // A writer holding the lock for a moment is waited for, not reported.
+    db_.setConnectOptions(mode_ == Mode::kSearch
+                              ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
+                              : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db_.open()) {
+        *problem = Reason(db_.lastError());
+        return NotADatabase(db_.lastError()) ? Outcome::kNotADatabase : Outcome::kFailed;
+    }
+    QSqlQuery query(db_);
+    // The first statement reads the file's header: here a file that is no database shows.
+    const bool ok = mode_ == Mode::kSearch
+                        ? query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))
+                        : query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) &&
+                              query.exec(QStringLiteral("PRAGMA synchronous = NORMAL")) &&
+                              query.exec(QStringLiteral("PRAGMA cache_size = -4096"));
+    if (!ok) {
+        *problem = Reason(query.lastError());
+        return NotADatabase(query.lastError()) ? Outcome::kNotADatabase : Outcome::kFailed;
+    }
+    return Migrate(problem);
+}
+
+SqliteHistory::Outcome SqliteHistory::Migrate(QString* problem) {
+    QSqlQuery query(db_);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        *problem = Reason(query.lastError());
+        return NotADatabase(query.lastError()) ? Outcome::kNotADatabase : Outcome::kFailed;
+    }
+    int version = query.value(0).toInt();
+    if (version > kSchemaVersion) {
+        *problem = QStringLiteral("its schema (version %1) is newer than this program's (%2)")
+                       .arg(version)
+                       .arg(kSchemaVersion);
+        return Outcome::kFailed;
+    }
+    if (version == kSchemaVersion) return Outcome::kOk;
+    if (mode_ == Mode::kSearch) {
+        *problem = QStringLiteral(
+                       "its schema (version %1) is older than this program's (%2); "
+                       "the bot brings it up to date when it next starts")
+                       .arg(version)
+                       .arg(kSchemaVersion);
+        return Outcome::kFailed;
+    }
+    for (; version < kSchemaVersion; ++version) {
+        const Step& step = kSteps[version];
+        db_.transaction();
+        for (size_t i = 0; i < step.count; ++i) {
+            if (!query.exec(QString::fromLatin1(step.statements[i]))) {
+                *problem = Reason(query.lastError());
+                db_.rollback();
+                return NotADatabase(query.lastError()) ? Outcome::kNotADatabase : Outcome::kFailed;
+            }
+        }
+        query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
+        if (!db_.commit()) {
+            *problem = Reason(db_.lastError());
+            return Outcome::kFailed;
+        }
+    }
+    return Outcome::kOk;
+}
+
+HistoryDatabase::Opened SqliteHistory::Open() {
+    Opened opened;
+    Close();
+    if (mode_ == Mode::kSearch && !QFileInfo::exists(path_)) {
+        opened.absent = true;
+        return opened;
+    }
+    if (mode_ == Mode::kWrite && !QFileInfo::exists(path_) && !MakeOwnFile(path_)) {
+        opened.problem = QStringLiteral("%1 cannot be made").arg(path_);
+        return opened;
+    }
+    QString problem;
+    Outcome outcome = OpenConnection(&problem);
+    if (outcome == Outcome::kNotADatabase && mode_ == Mode::kWrite) {
+        Close();
+        // Kept byte for byte for whoever wants to look at it, with its journal beside it.
+        const QString aside = CorruptName(path_, QDateTime::currentDateTime());
+        if (!QFile::rename(path_, aside)) {
+            opened.problem = QStringLiteral("%1 is not a database and cannot be moved aside: %2")
+                                 .arg(path_, problem);
+            return opened;
+        }
+        for (const char* journal : {"-wal", "-shm"}) {
+            const QString file = path_ + QLatin1String(journal);
+            if (QFileInfo::exists(file)) QFile::rename(file, aside + QLatin1String(journal));
+        }
+        opened.movedAside = aside;
+        if (!MakeOwnFile(path_)) {
+            opened.problem = QStringLiteral("%1 cannot be made").arg(path_);
+            return opened;
+        }
+        outcome = OpenConnection(&problem);
+    }
+    if (outcome != Outcome::kOk) {
+        opened.problem = outcome == Outcome::kNotADatabase
+                             ? QStringLiteral("%1 is not a database: %2").arg(path_, problem)
+                             : QStringLiteral("%1: %2").arg(path_, problem);
+        Close();
+        return opened;
+    }
+    if (mode_ == Mode::kWrite) {
+        insert_ = std::make_unique<QSqlQuery>(db_);
+        insert_->prepare(QStringLiteral(
+            "INSERT INTO lines (time, bot, channel, kind, user, user_key, flags, text) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    }
+    return opened;
+}
+
+std::optional<qint64> SqliteHistory::BotId(const HistoryBot& bot, QString* problem) {
+    const QString key = bot.account % u'\n' % bot.server;
+    const auto found = botIds_.constFind(key);
+    if (found != botIds_.constEnd()) return *found;
+    QSqlQuery query(db_);
+    query.prepare(QStringLiteral("INSERT OR IGNORE INTO bots (account, server) VALUES (?, ?)"));
+    query.addBindValue(bot.account);
+    query.addBindValue(bot.server);
+    if (!query.exec()) {
+        *problem = Reason(query.lastError());
+        return std::nullopt;
+    }
+    query.prepare(QStringLiteral("SELECT id FROM bots WHERE account = ? AND server = ?"));
+    query.addBindValue(bot.account);
+    query.addBindValue(bot.server);
+    if (!query.exec() || !query.next()) {
+        *problem = Reason(query.lastError());
+        return std::nullopt;
+    }
+    const qint64 id = query.value(0).toLongLong();
+    botIds_.insert(key, id);
+    return id;
+}
+
+std::optional<QString> SqliteHistory::Write(const HistoryBot& bot,
+                                            const std::vector<HistoryRow>& rows) {
+    if (!insert_) return QStringLiteral("the history is not open");
+    if (!db_.transaction()) return Reason(db_.lastError());
+    QString problem;
+    const std::optional<qint64> id = BotId(bot, &problem);
+    bool ok = id.has_value();
+    QVariant first;
+    for (const HistoryRow& row : rows) {
+        if (!ok) break;
+        insert_->bindValue(0, row.timeMs);
+        insert_->bindValue(1, *id);
+        insert_->bindValue(2, Text(row.channel));
+        insert_->bindValue(3, HistoryKindName(row.kind));
+        insert_->bindValue(4, Text(row.user));
+        insert_->bindValue(5, Text(HistoryUserKey(row.user)));
+        insert_->bindValue(6, Text(row.flags));
+        insert_->bindValue(7, Text(row.text));
+        ok = insert_->exec();
+        if (!ok) problem = Reason(insert_->lastError());
+        if (ok && first.isNull()) first = insert_->lastInsertId();
+    }
+    if (ok && !first.isNull()) {
+        QSqlQuery index(db_);
+        index.prepare(QStringLiteral(
+            "INSERT INTO lines_text (rowid, text) SELECT id, text FROM lines WHERE id >= ?"));
+        index.addBindValue(first);
+        ok = index.exec();
+        if (!ok) problem = Reason(index.lastError());
+    }
+    if (ok && db_.commit()) return std::nullopt;
+    if (ok) problem = Reason(db_.lastError());
+    db_.rollback();
+    // A bot added in the transaction that failed is gone with it.
+    botIds_.clear();
+    return problem;
+}
+
+std::optional<QString> SqliteHistory::Search(const HistoryQuery& query,
+                                             std::vector<FoundLine>* found) {
+    found->clear();
+    if (!db_.isOpen()) return std::nullopt;
+    QStringList phrases;
+    QStringList shortWords;
+    for (const QString& word : query.words) {
+        (Indexable(word) ? phrases : shortWords) << word;
+    }
+    QString sql = QStringLiteral("SELECT lines.time, lines.channel, lines.text FROM ");
+    sql += phrases.isEmpty() ? QStringLiteral("lines WHERE")
+                             : QStringLiteral(
+                                   "lines_text JOIN lines ON lines.id = "
+                                   "lines_text.rowid WHERE lines_text MATCH :match AND");
+    sql += QStringLiteral(" lines.kind <> 'flags'");
+    if (!query.user.isEmpty()) sql += QStringLiteral(" AND lines.user_key = :user");
+    if (query.sinceMs) sql += QStringLiteral(" AND lines.time >= :since");
+    if (query.untilMs) sql += QStringLiteral(" AND lines.time < :until");
+    sql += QStringLiteral(" ORDER BY lines.time DESC, lines.id DESC");
+    QSqlQuery select(db_);
+    select.setForwardOnly(true);
+    if (!select.prepare(sql)) return Reason(select.lastError());
+    if (!phrases.isEmpty()) {
+        QStringList quoted;
+        for (const QString& phrase : phrases) quoted << Phrase(phrase);
+        select.bindValue(QStringLiteral(":match"), quoted.join(u' '));
+    }
+    if (!query.user.isEmpty())
+        select.bindValue(QStringLiteral(":user"), HistoryUserKey(query.user));
+    if (query.sinceMs) select.bindValue(QStringLiteral(":since"), *query.sinceMs);
+    if (query.untilMs) select.bindValue(QStringLiteral(":until"), *query.untilMs);
+    if (!select.exec()) return Reason(select.lastError());
+    while (static_cast<int>(found->size()) < query.limit && select.next()) {
+        const QString text = select.value(2).toString();
+        const bool all = std::all_of(shortWords.begin(), shortWords.end(), [&](const QString& w) {
+            return text.contains(w, Qt::CaseInsensitive);
+        });
+        if (!all) continue;
+        found->push_back({select.value(0).toLongLong(), select.value(1).toString(), text});
+    }
+    if (select.lastError().isValid()) return Reason(select.lastError());
+    std::reverse(found->begin(), found->end());
+    return std::nullopt;
+}
+
+std::optional<QString> SqliteHistory::Seen(const QString& user, const QString& server,
+                                           std::optional<SeenLine>* seen) {
+    seen->reset();
+    if (!db_.isOpen()) return std::nullopt;
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT lines.user, lines.channel, lines.time FROM lines JOIN bots ON bots.id = lines.bot "
+        "WHERE lines.user_key = ? AND bots.server = ? AND lines.kind IN "
+        "('talk', 'emote', 'join', 'leave', 'whisper-from') "
+        "ORDER BY lines.time DESC, lines.id DESC LIMIT 1"));
+    query.addBindValue(HistoryUserKey(user));
+    query.addBindValue(server);
+    if (!query.exec()) return Reason(query.lastError());
+    if (query.next()) {
+        *seen = SeenLine{query.value(0).toString(), query.value(1).toString(),
+                         query.value(2).toLongLong()};
+    }
+    return std::nullopt;
+}
+
+int SqliteHistory::DeleteOlder(const HistoryBot& bot, qint64 beforeMs, int batch) {
+    QString problem;
+    const std::optional<qint64> id = BotId(bot, &problem);
+    if (!id) return -1;
+    QSqlQuery query(db_);
+    query.prepare(
+        QStringLiteral("DELETE FROM lines WHERE id IN "
+                       "(SELECT id FROM lines WHERE bot = ? AND time < ? ORDER BY time LIMIT ?)"));
+    query.addBindValue(*id);
+    query.addBindValue(beforeMs);
+    query.addBindValue(batch);
+    if (!query.exec()) return -1;
+    return query.numRowsAffected();
+}
+
+}  // namespace zarivok

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <cctype>
+#include <cstdio>
+
+#include "bot/Bot.h"
+#include "history/HistoryKeeper.h"
+#include "history/HistorySearch.h"
+#include "history/SqliteHistory.h"
+#include "support/BotHarness.h"
+#include "support/ChatGateway.h"
+#include "support/Exchange.h"
+
+namespace zarivok::testing {
+namespace {
+
+using Gw = ChatGateway;
+
+mode_t ModeOf(const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 0777 : 0;
+}
+
+// Every row of the file, oldest first, as "kind|user|flags|channel|text", read the way any tool
+// would read it.
+QStringList Rows(const QString& path) {
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "rows");
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(QStringLiteral("SELECT kind, user, flags, channel, text FROM lines "
+                                           "ORDER BY time, id"),
+                            db);
+            if (query.lastError().isValid()) rows << query.lastError().text();
+            while (query.next()) {
+                QStringList fields;
+                for (int i = 0; i < 5; ++i) fields << query.value(i).toString();
+                rows << fields.join(u'|');
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase("rows");
+    return rows;
+}
+
+class HistoryTest : public ::testing::Test {
+  protected:
+    HistoryTest() {
+        harness.WriteFile("Users.txt", "alice\r\n");
+        // Notices off: joins and leaves are kept all the same.
+        harness.WriteConfig(gateway.Port(), {{"Options/Enable Notifications", "0"}});
+    }
+
+    QString File() const { return harness.Path("history.sqlite"); }
+
+    void Start() {
+        harness.bot().Keeper().Start(
+            std::make_unique<SqliteHistory>(File(), SqliteHistory::Mode::kWrite));
+    }
+
+    // Whether the bot said a line that begins with head, then (when given) a whole number and
+    // one of the tails.
+    bool Said(const QByteArray& head, const QByteArrayList& tails = {}) {
+        return Gw::WaitUntil([&] {
+            for (const QByteArray& line : gateway.Received().split('\n')) {
+                if (!line.startsWith(head)) continue;
+                if (tails.isEmpty()) return line.size() == head.size();
+                QByteArray rest = line.mid(head.size());
+                qsizetype digits = 0;
+                while (digits < rest.size() &&
+                       std::isdigit(static_cast<unsigned char>(rest[digits])))
+                    ++digits;
+                if (digits > 0 && tails.contains(rest.mid(digits))) return true;
+            }
+            return false;
+        });
+    }
+
+    Gw gateway;
+    BotHarness harness;
+};
+
+TEST_F(HistoryTest, KeepsEveryLineAsThePaneShowsItInArrivalOrder) {
+    Start();
+    ASSERT_TRUE(harness.LogIn());
+    Exchange(
+        gateway,
+        {Gw::JoinLine("carol", "0010", "CHAT"), Gw::TalkLine("carol", "0010", "hello \xc3\xa4rger"),
+         Gw::EmoteLine("carol", "0010", "waves"), Gw::WhisperLine("carol", "0010", "psst"),
+         Gw::EventLine(1009, "USER", {"carol", "0012"}), Gw::InfoLine("news"), Gw::ErrorLine("bad"),
+         Gw::LeaveLine("carol", "0010"), Gw::TalkLine("alice", "0010", "!say hi all")});
+    harness.bot().Keeper().Stop();
+    QCoreApplication::processEvents();
+    const QStringList rows = Rows(File());
+    const QStringList expected = {
+        "join|carol|0010|Lobby|-- carol has joined the channel using [CHAT].",
+        "talk|carol|0010|Lobby|<carol> hello \u00e4rger",
+        "emote|carol|0010|Lobby|<carol waves>",
+        "whisper-from|carol|0010|Lobby|<From: carol> psst",
+        "flags|carol|0012|Lobby|",
+        "info|||Lobby|news",
+        "error|||Lobby|bad",
+        "leave|carol|0010|Lobby|-- carol has left the channel.",
+        "talk|alice|0010|Lobby|<alice> !say hi all",
+        "own|bot1||Lobby|<bot1> hi all",
+    };
+    // The logon's lines come before these, the marker's exchange (the master's "?trigger" and
+    // its answer) after them.
+    EXPECT_TRUE(rows.contains("info|||Lobby|Joined Channel: Lobby"));
+    const qsizetype first = rows.indexOf(expected.first());
+    ASSERT_GE(first, 0) << rows.join(u'\n').toStdString();
+    EXPECT_EQ(rows.mid(first, expected.size()).join(u'\n').toStdString(),
+              expected.join(u'\n').toStdString());
+    // The text is the pane's own line, time stamp aside, for every row the pane shows.
+    for (const QString& row : expected) {
+        const QString kind = row.section(u'|', 0, 0);
+        if (kind == "join" || kind == "leave" || kind == "flags") continue;
+        EXPECT_TRUE(harness.pane.Text().contains("] " + row.section(u'|', 4) + "\r\n"))
+            << row.toStdString();
+    }
+    EXPECT_EQ(ModeOf(File()), 0600u);
+    EXPECT_EQ(ModeOf(File() + "-wal") & 0077, 0u);
+}
+
+TEST_F(HistoryTest, SeenAnswersFromTheRosterOrTheLastLineKept) {
+    Start();
+    ASSERT_TRUE(harness.LogIn());
+    gateway.SendLine(Gw::JoinLine("Carol", "0010", "CHAT"));
+    gateway.SendLine(Gw::TalkLine("Carol", "0010", "bye"));
+    gateway.SendLine(Gw::LeaveLine("Carol", "0010"));
+    // Asked at once: the answer waits for the lines before it to be written.
+    gateway.SendLine(Gw::TalkLine("alice", "0010", "!seen cAROL"));
+    EXPECT_TRUE(Said("Carol was last seen in Lobby ", {" second ago.\r", " seconds ago.\r"}));
+    gateway.SendLine(Gw::TalkLine("alice", "0010", "!seen BOT1"));
+    EXPECT_TRUE(Said("bot1 is here.\r"));
+    gateway.SendLine(Gw::TalkLine("alice", "0010", "!seen Nobody"));
+    EXPECT_TRUE(Said("I have not seen Nobody.\r"));
+    // Only for listed users, like the other commands.
+    EXPECT_EQ(Exchange(gateway, {Gw::TalkLine("mallory", "0010", "!seen carol")}), "");
+}
+
+// Retention deletes this bot's old rows in batches from its first logon; another bot's rows and
+// the recent ones stay.
+TEST_F(HistoryTest, OldLinesOfThisBotAloneGoAtTheFirstLogon) {
+    const QString server = QStringLiteral("127.0.0.1:%1").arg(gateway.Port());
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    {
+        SqliteHistory history(File(), SqliteHistory::Mode::kWrite);
+        ASSERT_TRUE(history.Open().problem.isEmpty());
+        std::vector<HistoryRow> old;
+        for (int i = 0; i < 2500; ++i) {
+            old.push_back({now - 3 * 86400000LL + i, HistoryKind::kInfo, "Lobby", "", "", "old"});
+        }
+        ASSERT_FALSE(history.Write({"bot1", server}, old));
+        ASSERT_FALSE(history.Write(
+            {"bot1", server}, {{now - 3600000, HistoryKind::kInfo, "Lobby", "", "", "recent"}}));
+        ASSERT_FALSE(history.Write({"bot2", server}, {{now - 5 * 86400000LL, HistoryKind::kInfo,
+                                                       "Lobby", "", "", "other"}}));
+    }
+    harness.bot().Keeper().Start(
+        std::make_unique<SqliteHistory>(File(), SqliteHistory::Mode::kWrite), 2);
+    ASSERT_TRUE(harness.LogIn());
+    ASSERT_TRUE(Gw::WaitUntil([&] { return !Rows(File()).contains("info|||Lobby|old"); }));
+    const QStringList rows = Rows(File());
+    EXPECT_TRUE(rows.contains("info|||Lobby|recent"));
+    EXPECT_TRUE(rows.contains("info|||Lobby|other"));
+}
+
+TEST(HistorySpanTest, TheLargestWholeUnit) {
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "0 seconds"},       {1000, "1 second"},      {45999, "45 seconds"},
+        {60000, "1 minute"},    {3599999, "59 minutes"}, {3 * 3600000, "3 hours"},
+        {86399999, "23 hours"}, {86400000, "1 day"},     {2 * 86400000 + 5, "2 days"},
+        {-5000, "0 seconds"},
+    };
+    for (const auto& [ms, text] : cases) EXPECT_EQ(HistoryKeeper::SpanText(ms), text) << ms;
+}
+
+// The search against a file written through the writer's own path.
+class HistorySearchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        SqliteHistory writer(path, SqliteHistory::Mode::kWrite);
+        ASSERT_TRUE(writer.Open().problem.isEmpty());
+        std::vector<HistoryRow> rows;
+        const char* const texts[] = {
+            "<carol> the \"quoted\" word", "<carol> a*b and -x ^y",    "<dave> 100% of_it",
+            "<dave> OR NEAR(a b) here",    "<carol> \u00c4RGER today", "<dave> ab cd",
+            "<carol> plain words here",
+        };
+        qint64 time = 1700000000000;
+        for (const char* text : texts) {
+            const QString line = QString::fromUtf8(text);
+            const QString user = line.mid(1, line.indexOf(u'>') - 1);
+            rows.push_back({time, HistoryKind::kTalk, "Lobby", user, "0010", line});
+            time += 86400000;
+        }
+        rows.push_back({time, HistoryKind::kFlags, "Lobby", "carol", "0012", ""});
+        ASSERT_FALSE(writer.Write({"bot1", "127.0.0.1:6112"}, rows));
+    }
+
+    QStringList Find(const QString& words, const QString& user = {}, int limit = 100,
+                     std::optional<qint64> since = {}, std::optional<qint64> until = {}) {
+        SqliteHistory reader(path, SqliteHistory::Mode::kSearch);
+        EXPECT_TRUE(reader.Open().problem.isEmpty());
+        HistoryQuery query{SearchWords(words), user, since, until, limit};
+        std::vector<FoundLine> found;
+        EXPECT_FALSE(reader.Search(query, &found));
+        QStringList texts;
+        for (const FoundLine& line : found) texts << line.text;
+        return texts;
+    }
+
+    QTemporaryDir folder;
+    QString path = folder.filePath("history.sqlite");
+};
+
+TEST_F(HistorySearchTest, EveryCharacterIsLiteralAndLetterCaseIsIgnored) {
+    const std::pair<const char*, QStringList> cases[] = {
+        {"\"quoted\"", {"<carol> the \"quoted\" word"}},
+        {"\"quo", {"<carol> the \"quoted\" word"}},
+        {"a*b", {"<carol> a*b and -x ^y"}},
+        {"-x ^y", {"<carol> a*b and -x ^y"}},
+        {"100% of_", {"<dave> 100% of_it"}},
+        {"%", {"<dave> 100% of_it"}},
+        {"_", {"<dave> 100% of_it"}},
+        {"OR near(", {"<dave> OR NEAR(a b) here"}},
+        {"or",
+         {"<carol> the \"quoted\" word", "<dave> OR NEAR(a b) here", "<carol> plain words here"}},
+        {"near(a", {"<dave> OR NEAR(a b) here"}},
+        {"\u00e4rger", {"<carol> \u00c4RGER today"}},
+        {"rge TOD", {"<carol> \u00c4RGER today"}},
+        {"ab cd", {"<dave> ab cd"}},
+        {"here words", {"<carol> plain words here"}},
+        {"missing", {}},
+        {"*", {"<carol> a*b and -x ^y"}},
+    };
+    for (const auto& [words, expected] : cases) {
+        EXPECT_EQ(Find(QString::fromUtf8(words)).join(u'\n').toStdString(),
+                  expected.join(u'\n').toStdString())
+            << words;
+    }
+}
+
+TEST_F(HistorySearchTest, UserDatesAndLimitNarrowItToTheLastMatchesOldestFirst) {
+    EXPECT_EQ(Find("here", "DAVE"), QStringList{"<dave> OR NEAR(a b) here"});
+    EXPECT_EQ(Find("", "carol", 2),
+              (QStringList{"<carol> \u00c4RGER today", "<carol> plain words here"}));
+    // The flags row has no text and is never found.
+    EXPECT_EQ(Find("", {}, 100).size(), 7);
+    const qint64 day = 86400000;
+    EXPECT_EQ(Find("", {}, 100, 1700000000000 + day, 1700000000000 + 2 * day),
+              QStringList{"<carol> a*b and -x ^y"});
+}
+
+TEST_F(HistorySearchTest, ItPrintsLocalTimeAndChannelAndExitsTwoWhenTheFileIsNoDatabase) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    SqliteHistory reader(path, SqliteHistory::Mode::kSearch);
+    HistoryQuery query{SearchWords("plain"), {}, {}, {}, 100};
+    EXPECT_EQ(PrintSearch(reader, query, out, err), 0);
+    const QString expected = QDateTime::fromMSecsSinceEpoch(1700000000000 + 6 * 86400000LL)
+                                 .toLocalTime()
+                                 .toString("yyyy-MM-dd HH:mm:ss") +
+                             " Lobby <carol> plain words here\n";
+    std::rewind(out);
+    char buffer[512] = {};
+    EXPECT_EQ(QString::fromUtf8(
+                  buffer, static_cast<qsizetype>(std::fread(buffer, 1, sizeof buffer - 1, out))),
+              expected);
+
+    QTemporaryDir other;
+    SqliteHistory absent(other.filePath("history.sqlite"), SqliteHistory::Mode::kSearch);
+    EXPECT_EQ(PrintSearch(absent, query, out, err), 0);
+    EXPECT_FALSE(QFile::exists(other.filePath("history.sqlite")));
+    QFile junk(other.filePath("junk.sqlite"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    SqliteHistory broken(junk.fileName(), SqliteHistory::Mode::kSearch);
+    EXPECT_EQ(PrintSearch(broken, query, out, err), 2);
+    std::fclose(out);
+    std::fclose(err);
+}
+
+TEST_F(HistoryTest, AFileThatIsNoDatabaseIsMovedAsideUnchangedAndANewOneBegun) {
+    const QByteArray junk = QByteArray("not a database, ") + QByteArray(5000, '\x07');
+    harness.WriteFile("history.sqlite", junk);
+    Start();
+    ASSERT_TRUE(Gw::WaitUntil([&] {
+        return harness.pane.Text().contains("The history file was not a database: it is kept as");
+    }));
+    const QStringList aside =
+        QDir(harness.Folder()).entryList({"history.sqlite.corrupt-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    // history.sqlite.corrupt-YYYYMMDD-HHMMSS
+    const QString stamp = aside.first().mid(QStringLiteral("history.sqlite.corrupt-").size());
+    EXPECT_EQ(stamp.size(), 15);
+    EXPECT_TRUE(QDateTime::fromString(stamp, "yyyyMMdd-HHmmss").isValid()) << stamp.toStdString();
+    EXPECT_EQ(harness.ReadFile(aside.first()), junk);
+    ASSERT_TRUE(harness.LogIn());
+    harness.bot().Keeper().Stop();
+    EXPECT_TRUE(Rows(File()).contains("info|||Lobby|Joined Channel: Lobby"));
+}
+
+TEST(HistoryProgramTest, SearchWithoutAHistoryPrintsNothingAndMakesNothing) {
+    QTemporaryDir profile;
+    QProcess program;
+    program.start(QStringLiteral(ZARIVOK_BINARY), {"--profile", profile.path(), "--search",
+                                                   "-dash words", "--since", "2026-01-01"});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.readAllStandardOutput(), "");
+    EXPECT_TRUE(QDir(profile.path()).entryList(QDir::Files).isEmpty());
+    program.start(QStringLiteral(ZARIVOK_BINARY),
+                  {"--profile", profile.path(), "--search", "x", "--until", "2026-13-01"});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 2);
+    EXPECT_TRUE(program.readAllStandardError().contains("--until wants a date as YYYY-MM-DD"));
+}
+
+}  // namespace
+}  // namespace zarivok::testing
