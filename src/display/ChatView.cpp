@@ -5,6 +5,7 @@
 #include "base/Texts.h"
 #include "display/ChatOutput.h"
 #include "display/ChatPane.h"
+#include "display/PaneText.h"
 #include "settings/Settings.h"
 
 namespace zarivok {
@@ -24,7 +25,7 @@ void ChatView::Hear(const ChannelEvent& event) {
     ChatOutput& out = output_;
     switch (event.kind) {
         case EventKind::kLoginRefused:
-            out.AppendChat(QStringLiteral("Your Login is Incorrect") + kCrLf, kRed);
+            out.AppendChat(*PaneText(event) + kCrLf, kRed);
             return;
         case EventKind::kWhisperFrom:
             ShowWhisperFrom(event);
@@ -36,18 +37,14 @@ void ChatView::Hear(const ChannelEvent& event) {
             out.AppendChat(out.TimeStamp() % event.text % kCrLf, kRed);
             return;
         case EventKind::kWhisperTo:
-            out.AppendChat(
-                out.TimeStamp() % QStringLiteral("<To: ") % event.user % QStringLiteral("> "),
-                kCyan, event.text % kCrLf, kGrey);
+            out.AppendChat(out.TimeStamp() % PaneHead(event.kind, event.user), kCyan,
+                           event.text % kCrLf, kGrey);
             return;
         case EventKind::kChannelFull:
-            ShowChannelRefusal(event.text, u" is full");
-            return;
         case EventKind::kChannelMissing:
-            ShowChannelRefusal(event.text, u" does not exist");
-            return;
         case EventKind::kChannelRestricted:
-            ShowChannelRefusal(event.text, u" is restricted");
+        case EventKind::kChannel:
+            out.AppendChat(out.TimeStamp() % *PaneText(event) % kCrLf, kGreen);
             return;
         case EventKind::kInfo:
             out.AppendChat(out.TimeStamp() % event.text % kCrLf, kYellow);
@@ -56,27 +53,18 @@ void ChatView::Hear(const ChannelEvent& event) {
             out.AppendChat(out.TimeStamp() % event.text % kCrLf, kRed);
             return;
         case EventKind::kEmote:
-            out.AppendChat(out.TimeStamp() % u'<' % event.user % u' ' % event.text % u'>' % kCrLf,
-                           kYellow);
+            out.AppendChat(out.TimeStamp() % *PaneText(event) % kCrLf, kYellow);
             return;
         case EventKind::kUniqueName:
-            out.AppendChat(QStringLiteral("Successfully logged in as ") % event.user % kCrLf,
-                           kGreen);
-            return;
-        case EventKind::kChannel:
-            out.AppendChat(
-                out.TimeStamp() % QStringLiteral("Joined Channel: ") % event.text % kCrLf, kGreen);
+            out.AppendChat(*PaneText(event) + kCrLf, kGreen);
             return;
         case EventKind::kJoin:
             if (!NotificationsOn()) return;
-            ShowNotice(QStringLiteral("-- ") % event.user %
-                       QStringLiteral(" has joined the channel using ") % event.product % u'.' %
-                       kCrLf);
+            ShowNotice(*PaneText(event) + kCrLf);
             return;
         case EventKind::kLeave:
             if (!event.listed || !NotificationsOn()) return;
-            ShowNotice(QStringLiteral("-- ") % event.user %
-                       QStringLiteral(" has left the channel.") % kCrLf);
+            ShowNotice(*PaneText(event) + kCrLf);
             return;
         case EventKind::kUser:
         case EventKind::kFlags:
@@ -89,7 +77,7 @@ void ChatView::Hear(const ChannelEvent& event) {
 }
 
 void ChatView::ShowWhisperFrom(const ChannelEvent& event) {
-    const QString prefix = QStringLiteral("<From: ") % event.user % QStringLiteral("> ");
+    const QString prefix = PaneHead(event.kind, event.user);
     const QString text = event.text % kCrLf;
     output_.AppendChat(output_.TimeStamp() + prefix, kYellow, text, kGrey);
     AppendWhisper(output_.TimeStamp() + prefix, kYellow, text, kGrey);
@@ -105,13 +93,9 @@ void ChatView::ShowTalk(const ChannelEvent& event) {
     } else if (event.flags.mid(3, 1) == u"1") {
         nameColour = textColour = kCyan;
     }
+    // The busiest line of all: its head is built in place rather than through PaneHead.
     output_.AppendChat(output_.TimeStamp() % u'<' % event.user % QStringLiteral("> "), nameColour,
                        event.text % kCrLf, textColour);
-}
-
-void ChatView::ShowChannelRefusal(QStringView channel, QStringView why) {
-    output_.AppendChat(output_.TimeStamp() % QStringLiteral("Channel ") % channel % why % kCrLf,
-                       kGreen);
 }
 
 void ChatView::ShowNotice(const QString& text) {

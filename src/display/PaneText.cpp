@@ -4,16 +4,27 @@
 
 namespace zarivok {
 
+QString PaneHead(EventKind kind, QStringView user) {
+    switch (kind) {
+        case EventKind::kTalk:
+            return u'<' % user % QStringLiteral("> ");
+        case EventKind::kWhisperFrom:
+            return QStringLiteral("<From: ") % user % QStringLiteral("> ");
+        case EventKind::kWhisperTo:
+            return QStringLiteral("<To: ") % user % QStringLiteral("> ");
+        default:
+            return {};
+    }
+}
+
 std::optional<QString> PaneText(const ChatEvent& event) {
     switch (event.kind) {
         case EventKind::kTalk:
-            return u'<' % event.user % QStringLiteral("> ") % event.text;
+        case EventKind::kWhisperFrom:
+        case EventKind::kWhisperTo:
+            return PaneHead(event.kind, event.user) % event.text;
         case EventKind::kEmote:
             return u'<' % event.user % u' ' % event.text % u'>';
-        case EventKind::kWhisperFrom:
-            return QStringLiteral("<From: ") % event.user % QStringLiteral("> ") % event.text;
-        case EventKind::kWhisperTo:
-            return QStringLiteral("<To: ") % event.user % QStringLiteral("> ") % event.text;
         case EventKind::kJoin:
             return QStringLiteral("-- ") % event.user %
                    QStringLiteral(" has joined the channel using ") % event.product % u'.';

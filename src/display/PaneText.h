@@ -12,6 +12,10 @@ namespace zarivok {
 // whether or not the pane shows notices; an event the pane writes no line for has none.
 std::optional<QString> PaneText(const ChatEvent& event);
 
+// What the pane shows ahead of a talk line's or a whisper's text, in its own colour: "<name> ",
+// "<From: name> ", "<To: name> "; nothing for other kinds.
+QString PaneHead(EventKind kind, QStringView user);
+
 // The pane's line for a line the bot said itself: "<name> text".
 QString OwnLineText(const QString& name, const QString& text);
 

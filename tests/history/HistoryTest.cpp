@@ -100,6 +100,9 @@ TEST_F(HistoryTest, KeepsEveryLineAsThePaneShowsItInArrivalOrder) {
          Gw::EmoteLine("carol", "0010", "waves"), Gw::WhisperLine("carol", "0010", "psst"),
          Gw::EventLine(1009, "USER", {"carol", "0012"}), Gw::InfoLine("news"), Gw::ErrorLine("bad"),
          Gw::LeaveLine("carol", "0010"), Gw::TalkLine("alice", "0010", "!say hi all")});
+    // The journal exists while the writer runs (closing removes it), with the file's own mode.
+    ASSERT_TRUE(Gw::WaitUntil([&] { return QFile::exists(File() + "-wal"); }));
+    EXPECT_EQ(ModeOf(File() + "-wal"), 0600u);
     harness.bot().Keeper().Stop();
     QCoreApplication::processEvents();
     const QStringList rows = Rows(File());
@@ -130,7 +133,6 @@ TEST_F(HistoryTest, KeepsEveryLineAsThePaneShowsItInArrivalOrder) {
             << row.toStdString();
     }
     EXPECT_EQ(ModeOf(File()), 0600u);
-    EXPECT_EQ(ModeOf(File() + "-wal") & 0077, 0u);
 }
 
 TEST_F(HistoryTest, SeenAnswersFromTheRosterOrTheLastLineKept) {
