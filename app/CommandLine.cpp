@@ -221,16 +221,20 @@ void StartScripts(Bot& bot, const StartOptions& options) {
     scripts.Start();
 }
 
+std::unique_ptr<HistoryDatabase> MakeHistory(const StartOptions& options, bool forWriting) {
+    return std::make_unique<SqliteHistory>(
+        options.paths.historyFile,
+        forWriting ? SqliteHistory::Mode::kWrite : SqliteHistory::Mode::kSearch);
+}
+
 void StartHistory(Bot& bot, const StartOptions& options) {
     if (!options.historyEnabled) return;
-    bot.Keeper().Start(
-        std::make_unique<SqliteHistory>(options.paths.historyFile, SqliteHistory::Mode::kWrite),
-        options.historyDays);
+    bot.Keeper().Start(MakeHistory(options, true), options.historyDays);
 }
 
 int RunSearch(const StartOptions& options) {
-    SqliteHistory database(options.paths.historyFile, SqliteHistory::Mode::kSearch);
-    return PrintSearch(database, *options.search, stdout, stderr);
+    const auto database = MakeHistory(options, false);
+    return PrintSearch(*database, *options.search, stdout, stderr);
 }
 
 std::unique_ptr<WebConsole> OpenWebConsole(Bot& bot, const StartOptions& options,

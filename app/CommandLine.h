@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/ProfilePaths.h"
-#include "history/HistoryRow.h"
+#include "history/HistoryDatabase.h"
 #include "web/WebAddress.h"
 
 class QCoreApplication;
@@ -48,6 +48,10 @@ void* OpenModule(const char* fileName, std::string* tried);
 // Starts the scripts unless the command line said --no-scripts: they load now, before the first
 // connect, and the engine's module is loaded with the first of them.
 void StartScripts(Bot& bot, const StartOptions& options);
+
+// The history the command line names, for the bot to write (made when missing) or to search
+// (read only; nothing is made).
+std::unique_ptr<HistoryDatabase> MakeHistory(const StartOptions& options, bool forWriting);
 
 // Starts keeping the history unless the command line said --no-history.
 void StartHistory(Bot& bot, const StartOptions& options);

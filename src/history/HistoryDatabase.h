@@ -40,6 +40,16 @@ class HistoryDatabase {
 
     // Deletes at most batch of bot's rows older than beforeMs; how many it deleted, or -1.
     virtual int DeleteOlder(const HistoryBot& bot, qint64 beforeMs, int batch) = 0;
+
+    // Day logs read into the history. How many of the first lines of bot's log (its file name,
+    // "2026-12-11.log") are in already: 0 when none. Reading the logs again adds only the rest.
+    virtual std::optional<QString> ImportedLines(const HistoryBot& bot, const QString& log,
+                                                 qint64* lines) = 0;
+    // Writes rows as Write does and notes, in the same transaction, that the first lines of log
+    // are in: an import cut off anywhere adds each line once when it is run again.
+    virtual std::optional<QString> WriteImported(const HistoryBot& bot,
+                                                 const std::vector<HistoryRow>& rows,
+                                                 const QString& log, qint64 lines) = 0;
 };
 
 }  // namespace zarivok

@@ -53,11 +53,19 @@ const char* const kVersion2[] = {
     "INSERT INTO lines_text (lines_text) VALUES ('rebuild')",
 };
 
+// Which lines of each bot's day logs were read into the history.
+const char* const kVersion3[] = {
+    "CREATE TABLE imported_logs (bot INTEGER NOT NULL REFERENCES bots (id), log TEXT NOT NULL, "
+    "lines INTEGER NOT NULL, PRIMARY KEY (bot, log))",
+};
+
 struct Step {
     const char* const* statements;
     size_t count;
 };
-const Step kSteps[] = {{kVersion1, std::size(kVersion1)}, {kVersion2, std::size(kVersion2)}};
+const Step kSteps[] = {{kVersion1, std::size(kVersion1)},
+                       {kVersion2, std::size(kVersion2)},
+                       {kVersion3, std::size(kVersion3)}};
 
 // A word the trigram index can look up has three characters at least; a shorter one is looked
 // for in the lines the rest of the search leaves.
@@ -247,35 +255,51 @@ std::optional<qint64> SqliteHistory::BotId(const HistoryBot& bot, QString* probl
     return id;
 }
 
-std::optional<QString> SqliteHistory::Write(const HistoryBot& bot,
-                                            const std::vector<HistoryRow>& rows) {
-    if (!insert_) return QStringLiteral("the history is not open");
-    if (!db_.transaction()) return Reason(db_.lastError());
-    QString problem;
-    const std::optional<qint64> id = BotId(bot, &problem);
-    bool ok = id.has_value();
+bool SqliteHistory::InsertRows(qint64 bot, const std::vector<HistoryRow>& rows,
+                               QString* problem) {
     QVariant first;
     for (const HistoryRow& row : rows) {
-        if (!ok) break;
         insert_->bindValue(0, row.timeMs);
-        insert_->bindValue(1, *id);
+        insert_->bindValue(1, bot);
         insert_->bindValue(2, Text(row.channel));
         insert_->bindValue(3, HistoryKindName(row.kind));
         insert_->bindValue(4, Text(row.user));
         insert_->bindValue(5, Text(HistoryUserKey(row.user)));
         insert_->bindValue(6, Text(row.flags));
         insert_->bindValue(7, Text(row.text));
-        ok = insert_->exec();
-        if (!ok) problem = Reason(insert_->lastError());
-        if (ok && first.isNull()) first = insert_->lastInsertId();
+        if (!insert_->exec()) {
+            *problem = Reason(insert_->lastError());
+            return false;
+        }
+        if (first.isNull()) first = insert_->lastInsertId();
     }
-    if (ok && !first.isNull()) {
-        QSqlQuery index(db_);
-        index.prepare(QStringLiteral(
-            "INSERT INTO lines_text (rowid, text) SELECT id, text FROM lines WHERE id >= ?"));
-        index.addBindValue(first);
-        ok = index.exec();
-        if (!ok) problem = Reason(index.lastError());
+    if (first.isNull()) return true;
+    QSqlQuery index(db_);
+    index.prepare(QStringLiteral(
+        "INSERT INTO lines_text (rowid, text) SELECT id, text FROM lines WHERE id >= ?"));
+    index.addBindValue(first);
+    if (index.exec()) return true;
+    *problem = Reason(index.lastError());
+    return false;
+}
+
+std::optional<QString> SqliteHistory::WriteWith(const HistoryBot& bot,
+                                                const std::vector<HistoryRow>& rows,
+                                                const QString* log, qint64 lines) {
+    if (!insert_) return QStringLiteral("the history is not open");
+    if (!db_.transaction()) return Reason(db_.lastError());
+    QString problem;
+    const std::optional<qint64> id = BotId(bot, &problem);
+    bool ok = id.has_value() && InsertRows(*id, rows, &problem);
+    if (ok && log) {
+        QSqlQuery note(db_);
+        note.prepare(QStringLiteral(
+            "INSERT OR REPLACE INTO imported_logs (bot, log, lines) VALUES (?, ?, ?)"));
+        note.addBindValue(*id);
+        note.addBindValue(*log);
+        note.addBindValue(lines);
+        ok = note.exec();
+        if (!ok) problem = Reason(note.lastError());
     }
     if (ok && db_.commit()) return std::nullopt;
     if (ok) problem = Reason(db_.lastError());
@@ -283,6 +307,33 @@ std::optional<QString> SqliteHistory::Write(const HistoryBot& bot,
     // A bot added in the transaction that failed is gone with it.
     botIds_.clear();
     return problem;
+}
+
+std::optional<QString> SqliteHistory::Write(const HistoryBot& bot,
+                                            const std::vector<HistoryRow>& rows) {
+    return WriteWith(bot, rows, nullptr, 0);
+}
+
+std::optional<QString> SqliteHistory::WriteImported(const HistoryBot& bot,
+                                                    const std::vector<HistoryRow>& rows,
+                                                    const QString& log, qint64 lines) {
+    return WriteWith(bot, rows, &log, lines);
+}
+
+std::optional<QString> SqliteHistory::ImportedLines(const HistoryBot& bot, const QString& log,
+                                                    qint64* lines) {
+    *lines = 0;
+    if (!db_.isOpen()) return QStringLiteral("the history is not open");
+    QSqlQuery query(db_);
+    query.prepare(QStringLiteral(
+        "SELECT imported_logs.lines FROM imported_logs JOIN bots ON bots.id = imported_logs.bot "
+        "WHERE bots.account = ? AND bots.server = ? AND imported_logs.log = ?"));
+    query.addBindValue(bot.account);
+    query.addBindValue(bot.server);
+    query.addBindValue(log);
+    if (!query.exec()) return Reason(query.lastError());
+    if (query.next()) *lines = query.value(0).toLongLong();
+    return std::nullopt;
 }
 
 std::optional<QString> SqliteHistory::Search(const HistoryQuery& query,

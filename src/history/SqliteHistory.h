@@ -24,7 +24,7 @@ class SqliteHistory : public HistoryDatabase {
         kSearch,  // read only; nothing is made
     };
     // The schema this code writes; an older one is migrated when opened for writing.
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     SqliteHistory(QString path, Mode mode);
     ~SqliteHistory() override;
@@ -38,6 +38,11 @@ class SqliteHistory : public HistoryDatabase {
     std::optional<QString> Seen(const QString& user, const QString& server,
                                 std::optional<SeenLine>* seen) override;
     int DeleteOlder(const HistoryBot& bot, qint64 beforeMs, int batch) override;
+    std::optional<QString> ImportedLines(const HistoryBot& bot, const QString& log,
+                                         qint64* lines) override;
+    std::optional<QString> WriteImported(const HistoryBot& bot,
+                                         const std::vector<HistoryRow>& rows, const QString& log,
+                                         qint64 lines) override;
 
     const QString& Path() const { return path_; }
 
@@ -46,6 +51,10 @@ class SqliteHistory : public HistoryDatabase {
     Outcome OpenConnection(QString* problem);
     Outcome Migrate(QString* problem);
     std::optional<qint64> BotId(const HistoryBot& bot, QString* problem);
+    // Inserts rows inside the open transaction; false with the problem when one failed.
+    bool InsertRows(qint64 bot, const std::vector<HistoryRow>& rows, QString* problem);
+    std::optional<QString> WriteWith(const HistoryBot& bot, const std::vector<HistoryRow>& rows,
+                                     const QString* log, qint64 lines);
 
     QString path_;
     Mode mode_;
