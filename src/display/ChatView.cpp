@@ -84,18 +84,10 @@ void ChatView::ShowWhisperFrom(const ChannelEvent& event) {
 }
 
 void ChatView::ShowTalk(const ChannelEvent& event) {
-    // The flags as the server sends them: a 2 in the fourth place (channel operator) shows the
-    // whole line white, a 1 there (server administrator) cyan.
-    ChatColour nameColour = kYellow;
-    ChatColour textColour = kWhite;
-    if (event.flags.mid(3, 2) == u"2") {
-        nameColour = kWhite;
-    } else if (event.flags.mid(3, 1) == u"1") {
-        nameColour = textColour = kCyan;
-    }
+    const TalkColours colours = TalkColoursFor(event.flags);
     // The busiest line of all: its head is built in place rather than through PaneHead.
-    output_.AppendChat(output_.TimeStamp() % u'<' % event.user % QStringLiteral("> "), nameColour,
-                       event.text % kCrLf, textColour);
+    output_.AppendChat(output_.TimeStamp() % u'<' % event.user % QStringLiteral("> "),
+                       colours.name, event.text % kCrLf, colours.text);
 }
 
 void ChatView::ShowNotice(const QString& text) {

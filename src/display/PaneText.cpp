@@ -56,6 +56,14 @@ std::optional<QString> PaneText(const ChatEvent& event) {
     return std::nullopt;
 }
 
+TalkColours TalkColoursFor(QStringView flags) {
+    // A 2 in the fourth place (channel operator) shows the whole line white, a 1 there (server
+    // administrator) cyan.
+    if (flags.mid(3, 2) == u"2") return {kWhite, kWhite};
+    if (flags.mid(3, 1) == u"1") return {kCyan, kCyan};
+    return {kYellow, kWhite};
+}
+
 QString OwnLineText(const QString& name, const QString& text) {
     return u'<' % name % QStringLiteral("> ") % text;
 }

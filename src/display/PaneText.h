@@ -3,6 +3,7 @@
 #include <QString>
 #include <optional>
 
+#include "base/ChatColour.h"
 #include "protocol/ChatEvent.h"
 
 namespace zarivok {
@@ -15,6 +16,13 @@ std::optional<QString> PaneText(const ChatEvent& event);
 // What the pane shows ahead of a talk line's or a whisper's text, in its own colour: "<name> ",
 // "<From: name> ", "<To: name> "; nothing for other kinds.
 QString PaneHead(EventKind kind, QStringView user);
+
+// The colours of a talk line's speaker and text, from the speaker's flags as the server sends them.
+struct TalkColours {
+    ChatColour name;
+    ChatColour text;
+};
+TalkColours TalkColoursFor(QStringView flags);
 
 // The pane's line for a line the bot said itself: "<name> text".
 QString OwnLineText(const QString& name, const QString& text);

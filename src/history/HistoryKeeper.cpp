@@ -1,6 +1,7 @@
 #include "history/HistoryKeeper.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QStringBuilder>
 
 #include "base/ChatColour.h"
@@ -109,6 +110,33 @@ void HistoryKeeper::Hear(const ChannelEvent& event) {
 
 void HistoryKeeper::Ask(std::function<void(HistoryDatabase* database)> job) {
     if (writer_) writer_->Ask(std::move(job));
+}
+
+void HistoryKeeper::Search(const HistoryQuery& query, QObject* receiver,
+                           std::function<void(const SearchAnswer&)> answer) {
+    const QPointer<QObject> guard(receiver);
+    const auto deliver = [this, guard, answer](SearchAnswer found) {
+        // The answer is handed over on the bot's thread, where the receiver lives and dies.
+        QMetaObject::invokeMethod(
+            this,
+            [guard, answer, found = std::move(found)] {
+                if (guard) answer(found);
+            },
+            Qt::QueuedConnection);
+    };
+    if (!writer_) {
+        deliver({{}, QStringLiteral("The history is off: the bot was started with --no-history.")});
+        return;
+    }
+    writer_->Ask([query, deliver](HistoryDatabase* database) {
+        SearchAnswer found;
+        if (!database) {
+            found.problem = QStringLiteral("The history cannot be opened now.");
+        } else if (const auto problem = database->Search(query, &found.lines)) {
+            found.problem = QStringLiteral("The history cannot be searched: %1").arg(*problem);
+        }
+        deliver(std::move(found));
+    });
 }
 
 QStringList HistoryKeeper::Words() const { return {QStringLiteral("seen")}; }

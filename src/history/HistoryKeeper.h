@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "channel/ChannelEvent.h"
 #include "commands/CommandSet.h"
@@ -50,6 +51,15 @@ class HistoryKeeper : public QObject, public ChannelListener, public CommandSet 
     // Runs on the writer's thread after every line kept so far is written: for the front ends'
     // searches and the tests. Nothing runs while the history is off.
     void Ask(std::function<void(HistoryDatabase* database)> job);
+
+    // The front ends' search: the lines found after every line kept so far is written, or the
+    // problem, given to answer on this object's thread unless receiver is gone by then.
+    struct SearchAnswer {
+        std::vector<FoundLine> lines;
+        QString problem;
+    };
+    void Search(const HistoryQuery& query, QObject* receiver,
+                std::function<void(const SearchAnswer&)> answer);
 
     // "3 hours": the largest whole unit of a span.
     static QString SpanText(qint64 ms);

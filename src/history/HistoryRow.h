@@ -23,6 +23,8 @@ enum class HistoryKind {
     kOwn,  // a line the bot said
 };
 QLatin1String HistoryKindName(HistoryKind kind);
+// The kind a name stands for; none for a name this program does not write.
+std::optional<HistoryKind> HistoryKindNamed(QStringView name);
 
 // Which bot kept a line: its account on its server. A fleet shares one database.
 struct HistoryBot {
@@ -58,6 +60,10 @@ struct FoundLine {
     qint64 timeMs = 0;
     QString channel;
     QString text;
+    // What the line was, so that it can be shown in the pane's colours.
+    HistoryKind kind = HistoryKind::kInfo;
+    QString user;
+    QString flags;
 };
 
 struct SeenLine {

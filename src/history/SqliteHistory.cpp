@@ -345,7 +345,8 @@ std::optional<QString> SqliteHistory::Search(const HistoryQuery& query,
     for (const QString& word : query.words) {
         (Indexable(word) ? phrases : shortWords) << word;
     }
-    QString sql = QStringLiteral("SELECT lines.time, lines.channel, lines.text FROM ");
+    QString sql = QStringLiteral(
+        "SELECT lines.time, lines.channel, lines.text, lines.kind, lines.user, lines.flags FROM ");
     sql += phrases.isEmpty() ? QStringLiteral("lines WHERE")
                              : QStringLiteral(
                                    "lines_text JOIN lines ON lines.id = "
@@ -374,7 +375,9 @@ std::optional<QString> SqliteHistory::Search(const HistoryQuery& query,
             return text.contains(w, Qt::CaseInsensitive);
         });
         if (!all) continue;
-        found->push_back({select.value(0).toLongLong(), select.value(1).toString(), text});
+        found->push_back({select.value(0).toLongLong(), select.value(1).toString(), text,
+                          HistoryKindNamed(select.value(3).toString()).value_or(HistoryKind::kInfo),
+                          select.value(4).toString(), select.value(5).toString()});
     }
     if (select.lastError().isValid()) return Reason(select.lastError());
     std::reverse(found->begin(), found->end());

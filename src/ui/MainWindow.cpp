@@ -25,6 +25,7 @@
 #include "ui/Icons.h"
 #include "ui/InputLineKeys.h"
 #include "ui/ProtectionDialog.h"
+#include "ui/HistoryWindow.h"
 #include "ui/ScriptsWindow.h"
 #include "ui/TrayIcon.h"
 #include "ui/UserListView.h"
@@ -126,6 +127,7 @@ MainWindow::~MainWindow() {
     frmDatabase_.reset();
     frmProtection_.reset();
     frmScripts_.reset();
+    frmHistory_.reset();
     bot_->SetWhisperPane(nullptr);
     bot_->SetWhisperLog(nullptr);
     delete whisperLog_;
@@ -162,6 +164,11 @@ void MainWindow::mnuDatabase_Click() {
 void MainWindow::mnuScripts_Click() {
     if (!frmScripts_) frmScripts_ = std::make_unique<ScriptsWindow>(bot_->Scripts());
     frmScripts_->ShowScripts();
+}
+
+void MainWindow::mnuHistory_Click() {
+    if (!frmHistory_) frmHistory_ = std::make_unique<HistoryWindow>(bot_->Keeper());
+    frmHistory_->ShowHistory();
 }
 
 void MainWindow::mnuProtection_Click() {
@@ -259,6 +266,7 @@ void MainWindow::Form_Unload() {
     if (frmDatabase_) frmDatabase_->hide();
     if (frmProtection_) frmProtection_->hide();
     if (frmScripts_) frmScripts_->hide();
+    if (frmHistory_) frmHistory_->hide();
     // A pause may be running under this close: it finishes, but the bot says nothing more and
     // never reconnects, and the program ends when control is back in the main loop.
     bot_->Shutdown();

@@ -25,6 +25,7 @@ class FindBar;
 class InputLineKeys;
 class ProtectionDialog;
 class ScriptsWindow;
+class HistoryWindow;
 class TrayIcon;
 class UserListView;
 class WhisperLog;
@@ -59,6 +60,7 @@ class MainWindow : public QWidget, public WindowTexts {
     DatabaseWindow* Database() const { return frmDatabase_.get(); }
     ProtectionDialog* Protection() const { return frmProtection_.get(); }
     ScriptsWindow* Scripts() const { return frmScripts_.get(); }
+    HistoryWindow* History() const { return frmHistory_.get(); }
     QMenuBar* MenuBar() const { return menuBar_; }
 
     // WindowTexts
@@ -87,6 +89,7 @@ class MainWindow : public QWidget, public WindowTexts {
     QAction* mnuConfig = nullptr;
     QAction* mnuProtection = nullptr;
     QAction* mnuScripts = nullptr;
+    QAction* mnuHistory = nullptr;
     QMenu* mnuOptions = nullptr;
     QAction* mnuNotifications = nullptr;
     QAction* mnuAutoClear = nullptr;
@@ -132,6 +135,7 @@ class MainWindow : public QWidget, public WindowTexts {
     void mnuDatabase_Click();
     void mnuProtection_Click();
     void mnuScripts_Click();
+    void mnuHistory_Click();
     void Form_Unload();
     void RaiseAlert(const QString& who, const QString& text);
     void CloseFind();
@@ -146,6 +150,7 @@ class MainWindow : public QWidget, public WindowTexts {
     std::unique_ptr<DatabaseWindow> frmDatabase_;
     std::unique_ptr<ProtectionDialog> frmProtection_;
     std::unique_ptr<ScriptsWindow> frmScripts_;
+    std::unique_ptr<HistoryWindow> frmHistory_;
     bool statusCentred_ = false;
 };
 

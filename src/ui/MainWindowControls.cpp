@@ -103,6 +103,8 @@ void MainWindow::BuildMenus() {
     connect(mnuProtection, &QAction::triggered, this, &MainWindow::mnuProtection_Click);
     mnuScripts = mnuFiles->addAction(QStringLiteral("&Scripts"));
     connect(mnuScripts, &QAction::triggered, this, &MainWindow::mnuScripts_Click);
+    mnuHistory = mnuFiles->addAction(QStringLiteral("&History"));
+    connect(mnuHistory, &QAction::triggered, this, &MainWindow::mnuHistory_Click);
 
     mnuOptions = menuBar_->addMenu(QStringLiteral("&Options"));
     mnuNotifications = mnuOptions->addAction(bot_->NotificationsCaption());

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureInterface>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -12,6 +13,9 @@
 #include "base/Texts.h"
 #include "bot/Bot.h"
 #include "display/WhisperRecord.h"
+#include "history/HistoryKeeper.h"
+#include "history/HistorySearch.h"
+#include "web/JsonText.h"
 #include "web/LiveFeed.h"
 #include "web/WebAccess.h"
 #include "web/WebActions.h"
@@ -207,6 +211,8 @@ void WebConsole::AddRoutes() {
     server_.route("/api/whispers/clear", Method::Post, [this](const QHttpServerRequest& request) {
         return Action(request, QStringLiteral("clearWhispers"));
     });
+    server_.route("/api/history/search", Method::Post,
+                  [this](const QHttpServerRequest& request) { return SearchHistory(request); });
     server_.route("/api/<arg>", Method::Post,
                   [this](const QString& name, const QHttpServerRequest& request) {
                       return Action(request, name);
@@ -292,6 +298,77 @@ QHttpServerResponse WebConsole::Query(const QHttpServerRequest& request, const Q
     const auto answer = actions_->Query(name);
     if (!answer) return Problem(Status::NotFound, "no such query");
     return Json(*answer);
+}
+
+namespace {
+
+// {"lines": [[[text, colour], ...], ...], "status": text} or {"problem": text}: each line's runs
+// as the chat pane draws them.
+QByteArray SearchAnswerJson(const HistoryKeeper::SearchAnswer& answer) {
+    QByteArray out;
+    if (!answer.problem.isEmpty()) {
+        out += "{\"problem\":";
+        AppendJsonString(out, answer.problem);
+        out += '}';
+        return out;
+    }
+    out += "{\"lines\":[";
+    for (size_t i = 0; i < answer.lines.size(); ++i) {
+        if (i > 0) out += ',';
+        out += '[';
+        const std::vector<PaneRun> runs = FoundLineRuns(answer.lines[i]);
+        for (size_t j = 0; j < runs.size(); ++j) {
+            if (j > 0) out += ',';
+            out += '[';
+            AppendJsonString(out, runs[j].text);
+            out += ',';
+            AppendCssColour(out, runs[j].colour);
+            out += ']';
+        }
+        out += ']';
+    }
+    out += "],\"status\":";
+    AppendJsonString(out, FoundCountText(answer.lines.size()));
+    out += '}';
+    return out;
+}
+
+QFuture<QHttpServerResponse> Ready(QHttpServerResponse&& response) {
+    QFutureInterface<QHttpServerResponse> ready;
+    ready.reportStarted();
+    ready.reportAndMoveResult(std::move(response));
+    ready.reportFinished();
+    return ready.future();
+}
+
+}  // namespace
+
+QFuture<QHttpServerResponse> WebConsole::SearchHistory(const QHttpServerRequest& request) {
+    if (auto refused = Refusal(request)) return Ready(std::move(*refused));
+    if (!request.value("content-type").startsWith("application/json")) {
+        return Ready(Problem(Status::UnsupportedMediaType, "JSON only"));
+    }
+    const QJsonDocument body = QJsonDocument::fromJson(request.body());
+    if (!body.isObject()) return Ready(Problem(Status::BadRequest, "a JSON object is expected"));
+    const QJsonObject form = body.object();
+    const auto field = [&form](const char* name) {
+        return form.value(QLatin1String(name)).toString();
+    };
+    const auto read = ReadSearchForm({field("words"), field("user"), field("since"), field("until")});
+    if (const QString* problem = std::get_if<QString>(&read)) {
+        return Ready(QHttpServerResponse("application/json", SearchAnswerJson({{}, *problem})));
+    }
+    // A promise made by hand: Qt 6.4's QPromise runs the server's continuation twice when it is
+    // finished from another thread's queued call.
+    QFutureInterface<QHttpServerResponse> answer;
+    answer.reportStarted();
+    bot_.Keeper().Search(std::get<HistoryQuery>(read), this,
+                         [answer](const HistoryKeeper::SearchAnswer& found) mutable {
+                             answer.reportAndMoveResult(
+                                 QHttpServerResponse("application/json", SearchAnswerJson(found)));
+                             answer.reportFinished();
+                         });
+    return answer.future();
 }
 
 QHttpServerResponse WebConsole::Action(const QHttpServerRequest& request, const QString& name) {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFuture>
 #include <QHttpServer>
 #include <QObject>
 #include <QString>
@@ -70,6 +71,8 @@ class WebConsole : public QObject {
     void Events(const QHttpServerRequest& request, QHttpServerResponder&& responder);
     QHttpServerResponse Action(const QHttpServerRequest& request, const QString& name);
     QHttpServerResponse Query(const QHttpServerRequest& request, const QString& name);
+    // Answered when the history's thread has found the lines; the server meanwhile serves others.
+    QFuture<QHttpServerResponse> SearchHistory(const QHttpServerRequest& request);
 
     Bot& bot_;
     QHttpServer server_;

@@ -297,6 +297,79 @@ TEST_F(HistorySearchTest, ItPrintsLocalTimeAndChannelAndExitsTwoWhenTheFileIsNoD
     std::fclose(err);
 }
 
+// The search windows draw each found line as the pane drew it: the head in the speaker's colour,
+// the text in the line's; the kind, user and flags come back from the database for it.
+TEST_F(HistorySearchTest, FoundLinesCarryWhatThePaneColouredThemBy) {
+    SqliteHistory writer(path, SqliteHistory::Mode::kWrite);
+    ASSERT_TRUE(writer.Open().problem.isEmpty());
+    const qint64 time = 1800000000000;
+    struct Case {
+        HistoryKind kind;
+        const char* user;
+        const char* flags;
+        const char* text;
+        std::vector<PaneRun> runs;
+    };
+    const Case cases[] = {
+        {HistoryKind::kTalk, "op", "0002", "<op> marker talk", {{"<op> ", kWhite}, {"marker talk", kWhite}}},
+        {HistoryKind::kTalk, "adm", "0001", "<adm> marker x", {{"<adm> ", kCyan}, {"marker x", kCyan}}},
+        {HistoryKind::kTalk, "eve", "0010", "<eve> marker\r\nsplit", {{"<eve> ", kYellow}, {"marker  split", kWhite}}},
+        {HistoryKind::kWhisperFrom, "eve", "0010", "<From: eve> marker w", {{"<From: eve> ", kYellow}, {"marker w", kGrey}}},
+        {HistoryKind::kWhisperTo, "eve", "", "<To: eve> marker t", {{"<To: eve> ", kCyan}, {"marker t", kGrey}}},
+        {HistoryKind::kOwn, "bot1", "", "<bot1> marker own", {{"<bot1>", kCyan}, {" marker own", kWhite}}},
+        {HistoryKind::kEmote, "eve", "0010", "<eve marker waves>", {{"<eve marker waves>", kYellow}}},
+        {HistoryKind::kJoin, "eve", "0010", "-- eve marker joined", {{"-- eve marker joined", kGreen}}},
+        {HistoryKind::kInfo, "", "", "Joined Channel: marker", {{"Joined Channel: marker", kGreen}}},
+        {HistoryKind::kInfo, "", "", "marker news", {{"marker news", kYellow}}},
+        {HistoryKind::kError, "", "", "marker bad", {{"marker bad", kRed}}},
+        // A head the text does not begin with leaves the whole text in the text's colour.
+        {HistoryKind::kTalk, "zed", "0010", "marker odd", {{"marker odd", kWhite}}},
+    };
+    std::vector<HistoryRow> rows;
+    for (const Case& c : cases) {
+        rows.push_back({time, c.kind, "Lobby", c.user, c.flags, QString::fromUtf8(c.text)});
+    }
+    ASSERT_FALSE(writer.Write({"bot1", "127.0.0.1:6112"}, rows));
+    writer.Close();
+    SqliteHistory reader(path, SqliteHistory::Mode::kSearch);
+    ASSERT_TRUE(reader.Open().problem.isEmpty());
+    std::vector<FoundLine> found;
+    ASSERT_FALSE(reader.Search({{"marker"}, {}, {}, {}, 100}, &found));
+    ASSERT_EQ(found.size(), std::size(cases));
+    const QString head = QDateTime::fromMSecsSinceEpoch(time).toLocalTime().toString(
+                             "yyyy-MM-dd HH:mm:ss") + " Lobby ";
+    for (size_t i = 0; i < found.size(); ++i) {
+        std::vector<PaneRun> expected = {{head, kGrey}};
+        expected.insert(expected.end(), cases[i].runs.begin(), cases[i].runs.end());
+        EXPECT_EQ(FoundLineRuns(found[i]), expected) << cases[i].text;
+    }
+}
+
+TEST(HistoryFormTest, DatesAreCheckedAndAnEmptyFormAsksForTheLatestLines) {
+    const auto query = ReadSearchForm({" two  words ", " carol ", "2026-01-31", "2026-02-01"});
+    ASSERT_TRUE(std::holds_alternative<HistoryQuery>(query));
+    const HistoryQuery& read = std::get<HistoryQuery>(query);
+    EXPECT_EQ(read.words, (QStringList{"two", "words"}));
+    EXPECT_EQ(read.user, "carol");
+    EXPECT_EQ(read.sinceMs, LocalDayStartMs("2026-01-31"));
+    EXPECT_EQ(read.untilMs, LocalDayStartMs("2026-02-02"));
+    EXPECT_EQ(read.limit, kSearchFormLimit);
+    EXPECT_TRUE(std::holds_alternative<HistoryQuery>(ReadSearchForm({})));
+    for (const auto& [form, problem] :
+         {std::pair{SearchForm{"", "", "yesterday", ""},
+                    "Since: yesterday is not a date; write it as YYYY-MM-DD."},
+          std::pair{SearchForm{"", "", "", "2026-2-1"},
+                    "Until: 2026-2-1 is not a date; write it as YYYY-MM-DD."}}) {
+        const auto read = ReadSearchForm(form);
+        ASSERT_TRUE(std::holds_alternative<QString>(read));
+        EXPECT_EQ(std::get<QString>(read), problem);
+    }
+    EXPECT_EQ(FoundCountText(0), "No lines found.");
+    EXPECT_EQ(FoundCountText(1), "1 line found.");
+    EXPECT_EQ(FoundCountText(7), "7 lines found.");
+    EXPECT_EQ(FoundCountText(kSearchFormLimit), "The last 200 lines found.");
+}
+
 TEST_F(HistoryTest, AFileThatIsNoDatabaseIsMovedAsideUnchangedAndANewOneBegun) {
     const QByteArray junk = QByteArray("not a database, ") + QByteArray(5000, '\x07');
     harness.WriteFile("history.sqlite", junk);

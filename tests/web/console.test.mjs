@@ -212,6 +212,53 @@ test('Files > Scripts lists the scripts with their state and problem, and Reload
   }
 });
 
+test('Files > History finds kept lines by words and speaker and shows them in the pane\'s colours', async () => {
+  const { page, errors, close } = await loggedIn();
+  try {
+    run.gateway.send(line.talk('bob', '0000', 'the kept ZEBRA line'));
+    run.gateway.send(line.talk('bob', '0000', 'another zebra'));
+    await page.waitForFunction(
+      () => document.getElementById('txtChannel').textContent.includes('another zebra'),
+      kWait,
+    );
+    await page.click('#mnuFiles');
+    await page.click('#mnuHistory');
+    await page.waitForSelector('#frmHistory[open]', kWait);
+    assert.equal(await page.evaluate(() => document.activeElement?.id), 'txtWords');
+    // The search runs after every line the bot has heard is written: no waiting for the writer.
+    const found = async () =>
+      page.$$eval('#txtFound > div', (lines) =>
+        lines.map((div) => [...div.querySelectorAll('span')].map((span) => [span.textContent, getComputedStyle(span).color])),
+      );
+    await page.type('#txtWords', 'zebra');
+    await page.type('#txtUser', 'BOB');
+    await page.click('#frmHistory button[name="cmdSearch"]');
+    await page.waitForFunction(() => /found/.test(document.querySelector('#frmHistory .status').textContent), kWait);
+    const lines = await found();
+    assert.equal(lines.length, 2, 'both lines are found');
+    assert.match(lines[0][0][0], /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \S+ $/, 'date, time and channel first');
+    assert.deepEqual(lines[0].slice(1), [
+      ['<bob> ', yellow],
+      ['the kept ZEBRA line', white],
+    ]);
+    assert.equal(lines[1][2][0], 'another zebra', 'oldest first, the newest at the bottom');
+    assert.equal(await page.$eval('#frmHistory .status', (status) => status.textContent), '2 lines found.');
+
+    // Enter in a field searches too; a wrong date is said in the panel.
+    await page.type('#txtSince', 'soon');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(
+      () => document.querySelector('#frmHistory .status').textContent === 'Since: soon is not a date; write it as YYYY-MM-DD.',
+      kWait,
+    );
+    await page.click('#frmHistory button[name="cmdClose"]');
+    await page.waitForSelector('#frmHistory:not([open])', kWait);
+    assert.deepEqual(errors, []);
+  } finally {
+    await close();
+  }
+});
+
 test('Up brings back the lines sent, Escape the line being typed, and Tab completes a name', async () => {
   const { page, errors, close } = await loggedIn();
   try {

@@ -36,6 +36,7 @@ const menus = new MenuBar(byId('menuBar'), {
   config: () => dialogs.open('config'),
   protection: () => dialogs.open('protection'),
   scripts: () => dialogs.open('scripts'),
+  history: () => dialogs.open('history'),
   notifications: () => post('/api/option', { name: 'notifications' }, 'Notifications'),
   autoClear: () => post('/api/option', { name: 'autoClear' }, 'AutoClear'),
   whisper: () => dialogs.open('whisper'),

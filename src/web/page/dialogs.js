@@ -1,10 +1,11 @@
-// The Database, Config, Protection, Scripts and Whisper Window dialogs: panels over the console,
-// one at a time, each filled from the bot when it opens. Escape, Cancel or the close box closes them; a
+// The Database, Config, Protection, Scripts, History and Whisper Window dialogs: panels over the
+// console, one at a time, each filled from the bot when it opens. Escape, Cancel or the close box closes them; a
 // Save that the bot could not carry out leaves the dialog open with what was typed (the bot says
 // why in the chat pane).
 
 import { get, post } from './api.js';
 import { ChatPane } from './chat.js';
+import { HistoryPanel } from './history.js';
 import { ScriptsPanel } from './scripts.js';
 
 const byId = (id) => document.getElementById(id);
@@ -74,6 +75,7 @@ export class Dialogs {
     this.whisperLoading = null;
     this.whisperStale = false;
     this.scripts = new ScriptsPanel(byId('lstScripts'));
+    this.history = new HistoryPanel(byId('frmHistory'));
 
     this.dialogs = {
       database: {
@@ -112,6 +114,11 @@ export class Dialogs {
         focus: null,
         load: () => this.scripts.load(),
       },
+      history: {
+        element: byId('frmHistory'),
+        focus: 'txtWords',
+        load: () => this.history.load(),
+      },
       whisper: {
         element: byId('frmWhisper'),
         focus: null,
@@ -122,6 +129,7 @@ export class Dialogs {
     for (const [name, dialog] of Object.entries(this.dialogs)) {
       const { element } = dialog;
       // The form is there for the password box's sake; nothing is ever sent by submitting it.
+      // (The History panel's form searches, in the panel.)
       element.querySelector('form')?.addEventListener('submit', (event) => event.preventDefault());
       button(element, 'cmdClose').addEventListener('click', () => this.close());
       button(element, 'cmdCancel')?.addEventListener('click', () => this.close());
@@ -200,7 +208,6 @@ export class Dialogs {
     this.whisperLoading = null;
     if (this.whisperStale) {
       this.whisperStale = false;
-    this.scripts = new ScriptsPanel(byId('lstScripts'));
       this.loadWhispers(false);
     }
     return ok;

@@ -40,8 +40,8 @@ function setAccessKey(element, key) {
   else element.removeAttribute('accesskey');
 }
 
-// actions: {connect, reconnect, database, config, protection, scripts, notifications, autoClear,
-// whisper, logout}, each called when its item is chosen.
+// actions: {connect, reconnect, database, config, protection, scripts, history, notifications,
+// autoClear, whisper, logout}, each called when its item is chosen.
 export class MenuBar {
   constructor(bar, actions) {
     this.bar = bar;
@@ -57,6 +57,7 @@ export class MenuBar {
         ['mnuConfig', '&Config', 'config'],
         ['mnuProtection', '&Protection', 'protection'],
         ['mnuScripts', '&Scripts', 'scripts'],
+        ['mnuHistory', '&History', 'history'],
       ]],
       ['mnuOptions', '&Options', [
         ['mnuNotifications', '&Notifications Off', 'notifications'],
