@@ -49,7 +49,10 @@ HistoryWindow::HistoryWindow(HistoryKeeper& keeper, QWidget* parent)
     dates->addWidget(txtSince);
     dates->addWidget(new QLabel(QStringLiteral("until"), this));
     dates->addWidget(txtUntil);
-    form->addRow(QStringLiteral("S&ince:"), dates);
+    // A label of a row of fields has no buddy of its own: it is given the first date.
+    auto* sinceLabel = new QLabel(QStringLiteral("S&ince:"), this);
+    sinceLabel->setBuddy(txtSince);
+    form->addRow(sinceLabel, dates);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lblStatus, 1);
     buttons->addWidget(cmdSearch);
