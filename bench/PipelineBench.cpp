@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <atomic>
 #include <cstring>
 #include <random>
 
@@ -15,6 +16,8 @@
 #include "BenchTable.h"
 #include "bot/Bot.h"
 #include "bot/WindowTexts.h"
+#include "history/HistoryKeeper.h"
+#include "history/SqliteHistory.h"
 #include "display/ChatPane.h"
 #include "protection/ChannelGuard.h"
 #include "protocol/EventLine.h"
@@ -68,9 +71,14 @@ class PipelineBot {
     // pane: where the chat goes; by default nowhere. Protection on: every rule of the example
     // file, 10,000 ban patterns (a tenth with wildcards) and 1,000 phrases, none of which the
     // channel's talk or names match, so every line is scanned and counted and nobody acted on.
+    enum class History { Off, Kept };
     explicit PipelineBot(ChatPane* pane = nullptr, Protection protection = Protection::Off,
-                         const char* script = nullptr)
+                         const char* script = nullptr, History history = History::Off)
         : bot_(pane ? *pane : pane_, texts_, paths_) {
+        if (history == History::Kept) {
+            bot_.Keeper().Start(std::make_unique<SqliteHistory>(paths_.historyFile,
+                                                                 SqliteHistory::Mode::kWrite));
+        }
         if (protection == Protection::On) WriteProtection();
         if (script) {
             QDir(profile_.path()).mkdir(QStringLiteral("scripts"));
@@ -91,6 +99,14 @@ class PipelineBot {
         for (int i = 0; i < kChannelUsers; ++i)
             entry += "1001 USER " + UserName(i) + " 0010 [CHAT]\r\n";
         bot_.ProcessReceivedData(entry);
+    }
+
+    // Waits until the history's writer has written every line fed so far, so that the next
+    // feed never finds its queue full (a dropped line costs less than a kept one).
+    void Drain() {
+        std::atomic<bool> done{false};
+        bot_.Keeper().Ask([&done](HistoryDatabase*) { done = true; });
+        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 
     void Feed(const QByteArray& bytes) {
@@ -180,6 +196,20 @@ void BM_ReceiveTalkLinesScripted(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_ReceiveTalkLinesScripted)->Unit(benchmark::kMillisecond);
+
+// The bot's own thread only (CPU time of this thread): the writer works on its own.
+void BM_ReceiveTalkLinesKept(benchmark::State& state) {
+    const QByteArray bytes = TalkLines();
+    PipelineBot bot(nullptr, PipelineBot::Protection::Off, nullptr, PipelineBot::History::Kept);
+    for (auto _ : state) {
+        bot.Feed(bytes);
+        state.PauseTiming();
+        bot.Drain();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+BENCHMARK(BM_ReceiveTalkLinesKept)->Unit(benchmark::kMillisecond);
 
 void BM_ReceiveTalkLinesProtected(benchmark::State& state) {
     const QByteArray bytes = TalkLines();
@@ -281,7 +311,8 @@ int Table(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
     std::string filter =
         "--benchmark_filter=^BM_(ReceiveTalkLines|ReceiveTalkLinesProtected|"
-        "ReceiveTalkLinesScripted|ReceiveJoinsProtected|ReceiveEveryEvent|SplitLines)$";
+        "ReceiveTalkLinesScripted|ReceiveTalkLinesKept|ReceiveJoinsProtected|ReceiveEveryEvent|"
+        "SplitLines)$";
     args.push_back(filter.data());
     const auto medians = bench::RunMedians(static_cast<int>(args.size()), args.data());
     const auto perSecond = [&](const char* name, double items) {
@@ -303,6 +334,10 @@ int Table(int argc, char** argv) {
     bench::PrintRow({"Receive pipeline: talk lines, one script counting their words", scripted,
                      "k lines/s", "no script", talk * 1e3, ">= 500 k lines/s",
                      bench::Verdict(scripted >= 500), true});
+    const double kept = perSecond("BM_ReceiveTalkLinesKept", kLines) / 1e6;
+    bench::PrintRow({"Receive pipeline: talk lines, every line kept in the history (the bot's "
+                     "thread)",
+                     kept, "M lines/s", "history off", talk, "", "", true});
     bench::PrintRow({"Receive pipeline: a join and a leave against 10,000 patterns", joins,
                      "k pairs/s", "", 0, "", "", false});
     bench::PrintRow({"Receive pipeline: every event code", every, "M lines/s", "memchr split",
@@ -317,7 +352,11 @@ int Once(const char* which) {
     // "terminal": the headless program's pane, writing to /dev/null.
     std::FILE* sink = std::fopen("/dev/null", "w");
     TerminalPane terminal(sink);
-    PipelineBot bot(std::strcmp(which, "terminal") == 0 ? &terminal : nullptr);
+    // "kept": every line kept in the history, whose writer works on a thread of its own.
+    const bool kept = std::strcmp(which, "kept") == 0;
+    PipelineBot bot(std::strcmp(which, "terminal") == 0 ? &terminal : nullptr,
+                    PipelineBot::Protection::Off, nullptr,
+                    kept ? PipelineBot::History::Kept : PipelineBot::History::Off);
     bot.Feed(bytes);
     std::printf("%lld lines\n", static_cast<long long>(bytes.count('\n')));
     return 0;

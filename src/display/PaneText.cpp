@@ -4,56 +4,83 @@
 
 namespace zarivok {
 
-QString PaneHead(EventKind kind, QStringView user) {
+void AppendPaneHead(EventKind kind, QStringView user, QString& out) {
     switch (kind) {
         case EventKind::kTalk:
-            return u'<' % user % QStringLiteral("> ");
+            out += u'<' % user % QStringLiteral("> ");
+            return;
         case EventKind::kWhisperFrom:
-            return QStringLiteral("<From: ") % user % QStringLiteral("> ");
+            out += QStringLiteral("<From: ") % user % QStringLiteral("> ");
+            return;
         case EventKind::kWhisperTo:
-            return QStringLiteral("<To: ") % user % QStringLiteral("> ");
+            out += QStringLiteral("<To: ") % user % QStringLiteral("> ");
+            return;
         default:
-            return {};
+            return;
     }
 }
 
-std::optional<QString> PaneText(const ChatEvent& event) {
+QString PaneHead(EventKind kind, QStringView user) {
+    QString head;
+    AppendPaneHead(kind, user, head);
+    return head;
+}
+
+bool AppendPaneText(const ChatEvent& event, QString& out) {
     switch (event.kind) {
         case EventKind::kTalk:
         case EventKind::kWhisperFrom:
         case EventKind::kWhisperTo:
-            return PaneHead(event.kind, event.user) % event.text;
+            AppendPaneHead(event.kind, event.user, out);
+            out += event.text;
+            return true;
         case EventKind::kEmote:
-            return u'<' % event.user % u' ' % event.text % u'>';
+            out += u'<' % event.user % u' ' % event.text % u'>';
+            return true;
         case EventKind::kJoin:
-            return QStringLiteral("-- ") % event.user %
+            out += QStringLiteral("-- ") % event.user %
                    QStringLiteral(" has joined the channel using ") % event.product % u'.';
+            return true;
         case EventKind::kLeave:
-            return QStringLiteral("-- ") % event.user % QStringLiteral(" has left the channel.");
+            out += QStringLiteral("-- ") % event.user % QStringLiteral(" has left the channel.");
+            return true;
         case EventKind::kBroadcast:
         case EventKind::kInfo:
         case EventKind::kError:
-            return event.text.toString();
+            out += event.text;
+            return true;
         case EventKind::kChannel:
-            return QStringLiteral("Joined Channel: ") % event.text;
+            out += QStringLiteral("Joined Channel: ") % event.text;
+            return true;
         case EventKind::kChannelFull:
-            return QStringLiteral("Channel ") % event.text % QStringLiteral(" is full");
+            out += QStringLiteral("Channel ") % event.text % QStringLiteral(" is full");
+            return true;
         case EventKind::kChannelMissing:
-            return QStringLiteral("Channel ") % event.text % QStringLiteral(" does not exist");
+            out += QStringLiteral("Channel ") % event.text % QStringLiteral(" does not exist");
+            return true;
         case EventKind::kChannelRestricted:
-            return QStringLiteral("Channel ") % event.text % QStringLiteral(" is restricted");
+            out += QStringLiteral("Channel ") % event.text % QStringLiteral(" is restricted");
+            return true;
         case EventKind::kUniqueName:
-            return QStringLiteral("Successfully logged in as ") % event.user;
+            out += QStringLiteral("Successfully logged in as ") % event.user;
+            return true;
         case EventKind::kLoginRefused:
-            return QStringLiteral("Your Login is Incorrect");
+            out += QStringLiteral("Your Login is Incorrect");
+            return true;
         case EventKind::kUser:
         case EventKind::kFlags:
         case EventKind::kChannelLeft:
         case EventKind::kConnected:
         case EventKind::kClosed:
-            return std::nullopt;
+            return false;
     }
-    return std::nullopt;
+    return false;
+}
+
+std::optional<QString> PaneText(const ChatEvent& event) {
+    QString text;
+    if (!AppendPaneText(event, text)) return std::nullopt;
+    return text;
 }
 
 TalkColours TalkColoursFor(QStringView flags) {

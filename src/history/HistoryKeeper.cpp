@@ -5,6 +5,7 @@
 #include <QStringBuilder>
 
 #include "base/ChatColour.h"
+#include "base/CoarseClock.h"
 #include "base/Texts.h"
 #include "channel/RosterModel.h"
 #include "commands/CommandText.h"
@@ -21,6 +22,8 @@ constexpr qint64 kDayMs = 24LL * 60 * 60 * 1000;
 constexpr int kRetentionEveryMs = 60 * 60 * 1000;
 // Rows deleted in one statement: the writer's thread comes back to the new lines between them.
 constexpr int kDeleteBatch = 2000;
+// A turn that hears more lines than this hands them over as they gather.
+constexpr size_t kHandOverAt = 4096;
 
 std::optional<HistoryKind> KindOf(EventKind kind) {
     switch (kind) {
@@ -64,9 +67,12 @@ HistoryKeeper::HistoryKeeper(Parts parts)
       ownName_(parts.ownName),
       channel_(parts.channel) {
     connect(&outgoing_, &Outgoing::Said, this, [this](const QString& line) {
-        if (writer_) Keep(HistoryKind::kOwn, ownName_, {}, OwnLineText(ownName_, line));
+        if (writer_) Begin(HistoryKind::kOwn, ownName_, {}).Text() += OwnLineText(ownName_, line);
     });
     retention_.setInterval(kRetentionEveryMs);
+    handOver_.setSingleShot(true);
+    handOver_.setInterval(0);
+    connect(&handOver_, &QTimer::timeout, this, &HistoryKeeper::HandOver);
     connect(&retention_, &QTimer::timeout, this, &HistoryKeeper::DeleteOld);
 }
 
@@ -85,15 +91,37 @@ void HistoryKeeper::Start(std::unique_ptr<HistoryDatabase> database, int keepDay
 void HistoryKeeper::Stop() {
     retention_.stop();
     if (!writer_) return;
+    HandOver();
     writer_->Stop();
     writer_.reset();
 }
 
 HistoryBot HistoryKeeper::Identity() const { return {settings_.strUser, settings_.strServer}; }
 
-void HistoryKeeper::Keep(HistoryKind kind, QStringView user, QStringView flags, QString text) {
-    writer_->Add(Identity(), HistoryRow{QDateTime::currentMSecsSinceEpoch(), kind, channel_,
-                                        user.toString(), flags.toString(), std::move(text)});
+HistoryBatch& HistoryKeeper::Begin(HistoryKind kind, QStringView user, QStringView flags) {
+    // A new account or server (new settings) begins a batch of its own.
+    if (!batch_.Empty() && (batch_.Bot().account != settings_.strUser ||
+                            batch_.Bot().server != settings_.strServer)) {
+        HandOver();
+    }
+    if (batch_.Empty()) {
+        batch_ = HistoryBatch(Identity());
+        handOver_.start();
+    } else if (batch_.Size() >= kHandOverAt) {
+        HandOver();
+        batch_ = HistoryBatch(Identity());
+        handOver_.start();
+    }
+    // The coarse clock: a precise read costs a tenth of a line on a virtual machine, and the
+    // rows' order is their arrival's whatever their times.
+    batch_.Begin(CoarseEpochMSecs(), kind, channel_, user, flags);
+    return batch_;
+}
+
+void HistoryKeeper::HandOver() {
+    handOver_.stop();
+    if (batch_.Empty() || !writer_) return;
+    writer_->Add(std::exchange(batch_, HistoryBatch()));
 }
 
 void HistoryKeeper::Hear(const ChannelEvent& event) {
@@ -105,11 +133,14 @@ void HistoryKeeper::Hear(const ChannelEvent& event) {
     }
     const std::optional<HistoryKind> kind = KindOf(event.kind);
     if (!kind) return;
-    Keep(*kind, event.user, event.flags, PaneText(event).value_or(QString()));
+    AppendPaneText(event, Begin(*kind, event.user, event.flags).Text());
 }
 
 void HistoryKeeper::Ask(std::function<void(HistoryDatabase* database)> job) {
-    if (writer_) writer_->Ask(std::move(job));
+    if (!writer_) return;
+    // The job comes after every line heard before it.
+    HandOver();
+    writer_->Ask(std::move(job));
 }
 
 void HistoryKeeper::Search(const HistoryQuery& query, QObject* receiver,
@@ -128,7 +159,7 @@ void HistoryKeeper::Search(const HistoryQuery& query, QObject* receiver,
         deliver({{}, QStringLiteral("The history is off: the bot was started with --no-history.")});
         return;
     }
-    writer_->Ask([query, deliver](HistoryDatabase* database) {
+    Ask([query, deliver](HistoryDatabase* database) {
         SearchAnswer found;
         if (!database) {
             found.problem = QStringLiteral("The history cannot be opened now.");
@@ -164,7 +195,7 @@ void HistoryKeeper::AnswerSeen(const QString& name, quint64 link) {
     const QString server = settings_.strServer;
     // The writer's thread ends before this object does; an answer posted to it is dropped if it
     // is gone by then.
-    writer_->Ask([this, name, server, link](HistoryDatabase* database) {
+    Ask([this, name, server, link](HistoryDatabase* database) {
         std::optional<SeenLine> seen;
         if (database) database->Seen(name, server, &seen);
         QMetaObject::invokeMethod(
@@ -199,7 +230,7 @@ void HistoryKeeper::DeleteOld() {
     const qint64 before = QDateTime::currentMSecsSinceEpoch() - keepDays_ * kDayMs;
     const HistoryBot bot = Identity();
     // One batch a job: the rows that came meanwhile are written between two batches.
-    writer_->Ask([this, bot, before](HistoryDatabase* database) {
+    Ask([this, bot, before](HistoryDatabase* database) {
         if (!database) return;
         if (database->DeleteOlder(bot, before, kDeleteBatch) < kDeleteBatch) return;
         QMetaObject::invokeMethod(

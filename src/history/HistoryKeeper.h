@@ -9,6 +9,7 @@
 
 #include "channel/ChannelEvent.h"
 #include "commands/CommandSet.h"
+#include "history/HistoryBatch.h"
 #include "history/HistoryDatabase.h"
 
 namespace zarivok {
@@ -66,7 +67,11 @@ class HistoryKeeper : public QObject, public ChannelListener, public CommandSet 
 
   private:
     HistoryBot Identity() const;
-    void Keep(HistoryKind kind, QStringView user, QStringView flags, QString text);
+    // Begins a row in the batch of this turn of the event loop; its text is appended to the
+    // batch's Text() next.
+    HistoryBatch& Begin(HistoryKind kind, QStringView user, QStringView flags);
+    // Hands the rows gathered so far to the writer.
+    void HandOver();
     void AnswerSeen(const QString& name, quint64 link);
     void DeleteOld();
 
@@ -79,6 +84,10 @@ class HistoryKeeper : public QObject, public ChannelListener, public CommandSet 
     std::unique_ptr<HistoryWriter> writer_;
     int keepDays_ = 0;
     QTimer retention_;
+    // The rows of the lines heard in this turn of the event loop, handed over together when it
+    // ends (or sooner, when many gather).
+    HistoryBatch batch_;
+    QTimer handOver_;
 };
 
 }  // namespace zarivok

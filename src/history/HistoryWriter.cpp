@@ -1,6 +1,13 @@
 #include "history/HistoryWriter.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QMetaObject>
+
+#include "base/CoarseClock.h"
 #include <algorithm>
 #include <chrono>
 
@@ -9,20 +16,32 @@ namespace zarivok {
 HistoryWriter::HistoryWriter(std::unique_ptr<HistoryDatabase> database, QObject* context,
                              Reports reports)
     : database_(std::move(database)), context_(context), reports_(std::move(reports)) {
+    // The full-text index merges its segments in buffers of megabytes. The C library would
+    // raise its threshold for mapping such blocks after the first is freed and take the next
+    // ones from the heap, where the holes they leave keep the bot's size at its largest merge
+    // for good; a fixed threshold maps each and gives it back when it is freed.
+    static const bool fixed = ::mallopt(M_MMAP_THRESHOLD, kMapFrom) != 0;
+    Q_UNUSED(fixed);
     thread_ = std::thread([this] { Run(); });
 }
 
 HistoryWriter::~HistoryWriter() { Stop(); }
 
-void HistoryWriter::Add(const HistoryBot& bot, HistoryRow row) {
+void HistoryWriter::Add(HistoryBatch batch) {
+    if (batch.Empty()) return;
     std::unique_lock lock(mutex_);
     if (stopping_) return;
-    if (queue_.size() + waiting_.load(std::memory_order_relaxed) >= kMaxWaiting) {
-        ++dropped_;
-        return;
+    const size_t held = queuedRows_ + waiting_.load(std::memory_order_relaxed);
+    const size_t room = held >= kMaxWaiting ? 0 : kMaxWaiting - held;
+    if (batch.Size() > room) {
+        dropped_ += batch.Size() - room;
+        batch.Truncate(room);
+        if (batch.Empty()) return;
     }
-    queue_.push_back({bot, std::move(row), {}});
-    if (queue_.size() == kWakeAt) {
+    const bool wake = queuedRows_ < kWakeAt && queuedRows_ + batch.Size() >= kWakeAt;
+    queuedRows_ += batch.Size();
+    queue_.push_back({std::move(batch), {}});
+    if (wake) {
         lock.unlock();
         wake_.notify_one();
     }
@@ -32,7 +51,7 @@ void HistoryWriter::Ask(Job job) {
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return;
-        queue_.push_back({{}, {}, std::move(job)});
+        queue_.push_back({{}, std::move(job)});
         ++jobs_;
     }
     wake_.notify_one();
@@ -75,25 +94,34 @@ bool HistoryWriter::Reopen() {
 // them in their turn. Once the database fails, the rows after it wait for the next try while the
 // jobs still run (reading what is there). False when rows are left waiting.
 bool HistoryWriter::WriteWaiting() {
+    size_t written = 0;
     std::vector<Item> kept;
     std::vector<HistoryRow> rows;
     bool writing = open_;
     size_t at = 0;
     while (at < unwritten_.size()) {
         if (unwritten_[at].job) {
+            // Whoever asks (a search, a seen, the soak's look at the bot's size) finds the
+            // memory of the rows before it given back.
+            rows = {};
+            TrimIfDue(written, true, true);
             unwritten_[at].job(open_ ? database_.get() : nullptr);
             ++at;
             continue;
         }
+        const HistoryBot& bot = unwritten_[at].batch.Bot();
         size_t end = at;
+        size_t count = 0;
         while (end < unwritten_.size() && !unwritten_[end].job &&
-               unwritten_[end].bot == unwritten_[at].bot) {
+               unwritten_[end].batch.Bot() == bot) {
+            count += unwritten_[end].batch.Size();
             ++end;
         }
+        written += writing ? count : 0;
         if (writing) {
             rows.clear();
-            for (size_t i = at; i < end; ++i) rows.push_back(unwritten_[i].row);
-            if (const auto problem = database_->Write(unwritten_[at].bot, rows)) {
+            for (size_t i = at; i < end; ++i) unwritten_[i].batch.AppendRows(&rows);
+            if (const auto problem = database_->Write(bot, rows)) {
                 writing = false;
                 if (!failing_) {
                     failing_ = true;
@@ -107,17 +135,46 @@ bool HistoryWriter::WriteWaiting() {
                 Tell(reports_.news, QStringLiteral("The history is written again."));
             }
         }
-        if (!writing) {
-            for (size_t i = at; i < end; ++i) kept.push_back(std::move(unwritten_[i]));
+        for (size_t i = at; i < end; ++i) {
+            if (!writing) {
+                kept.push_back(std::move(unwritten_[i]));
+            } else {
+                unwritten_[i].batch = HistoryBatch();
+            }
         }
         at = end;
     }
+    // The rows' strings go now rather than with the next batch; after a flood, the memory its
+    // rows and their index took goes back to the system, so that a bot's size follows what it
+    // holds rather than the largest flood it has seen.
+    rows = {};
     unwritten_ = std::move(kept);
-    waiting_.store(unwritten_.size(), std::memory_order_relaxed);
+    TrimIfDue(written, unwritten_.empty(), false);
+    size_t waiting = 0;
+    for (const Item& item : unwritten_) waiting += item.batch.Size();
+    waiting_.store(waiting, std::memory_order_relaxed);
     return unwritten_.empty();
 }
 
+void HistoryWriter::TrimIfDue(size_t& written, bool caughtUp, bool beforeJob) {
+    sinceTrim_ += std::exchange(written, 0);
+    if (sinceTrim_ == 0) return;
+    // Before a job, whenever rows came since; caught up, at most once a second; in a long
+    // flood, every kTrimAfterRows.
+    const qint64 now = CoarseMonotonicMs();
+    if (!beforeJob && sinceTrim_ < kTrimAfterRows && !(caughtUp && now - trimmedMs_ >= 1000)) {
+        return;
+    }
+    sinceTrim_ = 0;
+    trimmedMs_ = now;
+    ::malloc_trim(0);
+}
+
 void HistoryWriter::Run() {
+    // Keeping lines is background work: where cores are few, the bot's own thread (and the
+    // server's lines it answers) go first, and the writer takes what they leave. Its queue holds
+    // the rows of a flood meanwhile. Linux sets a thread's niceness by its thread id.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kNiceness);
     Reopen();
     for (;;) {
         bool stopping = false;
@@ -126,14 +183,14 @@ void HistoryWriter::Run() {
             std::unique_lock lock(mutex_);
             const auto wait = std::chrono::milliseconds(failing_ ? retryMs_ : kBatchMs);
             wake_.wait_for(lock, wait,
-                           [this] { return stopping_ || jobs_ > 0 || queue_.size() >= kWakeAt; });
+                           [this] { return stopping_ || jobs_ > 0 || queuedRows_ >= kWakeAt; });
             stopping = stopping_;
             dropped = std::exchange(dropped_, 0);
             jobs_ = 0;
             unwritten_.reserve(unwritten_.size() + queue_.size());
             for (Item& item : queue_) unwritten_.push_back(std::move(item));
             queue_.clear();
-            waiting_.store(unwritten_.size(), std::memory_order_relaxed);
+            waiting_.fetch_add(std::exchange(queuedRows_, 0), std::memory_order_relaxed);
         }
         if (dropped > 0) {
             Tell(reports_.news, QStringLiteral("%1 line(s) were not kept: the history's queue "

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "history/HistoryBatch.h"
 #include "history/HistoryDatabase.h"
 
 namespace zarivok {
@@ -24,8 +25,14 @@ class HistoryWriter {
   public:
     static constexpr int kBatchMs = 100;
     static constexpr size_t kWakeAt = 20000;
+    // A write of this many rows gives the memory they took back to the system.
+    static constexpr size_t kTrimAfterRows = 10000;
+    // Blocks of this size or more are mapped on their own (the C library's default at start).
+    static constexpr int kMapFrom = 128 * 1024;
     static constexpr size_t kMaxWaiting = 200000;
     static constexpr int kMaxRetryMs = 30000;
+    // The writer thread's niceness (0 is the bot's own; 19 the least share of a busy core).
+    static constexpr int kNiceness = 10;
 
     struct Reports {
         // Each is called on the context's thread: a problem (a red line), news (yellow).
@@ -41,20 +48,24 @@ class HistoryWriter {
     HistoryWriter(const HistoryWriter&) = delete;
     HistoryWriter& operator=(const HistoryWriter&) = delete;
 
-    void Add(const HistoryBot& bot, HistoryRow row);
+    // Takes the batch's rows (those beyond kMaxWaiting are counted and dropped).
+    void Add(HistoryBatch batch);
     void Ask(Job job);
     // Writes what waits (one more try if the database fails) and ends the thread.
     void Stop();
 
   private:
     struct Item {
-        HistoryBot bot;
-        HistoryRow row;
+        HistoryBatch batch;
         Job job;
     };
     void Run();
     bool Reopen();
     bool WriteWaiting();
+    // After many rows, gives the memory they took back to the system, so that the bot's size
+    // follows what it holds rather than the largest flood it has seen. written is counted in and
+    // cleared.
+    void TrimIfDue(size_t& written, bool caughtUp, bool beforeJob);
     void Tell(const std::function<void(const QString&)>& report, const QString& text);
 
     std::unique_ptr<HistoryDatabase> database_;
@@ -64,6 +75,7 @@ class HistoryWriter {
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Item> queue_;
+    size_t queuedRows_ = 0;
     size_t jobs_ = 0;
     size_t dropped_ = 0;
     bool stopping_ = false;
@@ -74,6 +86,8 @@ class HistoryWriter {
     bool open_ = false;
     bool failing_ = false;
     int retryMs_ = 0;
+    size_t sinceTrim_ = 0;
+    qint64 trimmedMs_ = 0;
     std::thread thread_;
 };
 

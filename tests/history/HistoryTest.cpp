@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "bot/Bot.h"
+#include "history/HistoryBatch.h"
 #include "history/HistoryKeeper.h"
 #include "history/HistorySearch.h"
 #include "history/SqliteHistory.h"
@@ -177,6 +178,42 @@ TEST_F(HistoryTest, OldLinesOfThisBotAloneGoAtTheFirstLogon) {
     const QStringList rows = Rows(File());
     EXPECT_TRUE(rows.contains("info|||Lobby|recent"));
     EXPECT_TRUE(rows.contains("info|||Lobby|other"));
+}
+
+// Rows gathered in one buffer come out as they went in, whatever is empty and however the
+// channel changes; a truncated batch keeps its first rows whole.
+TEST(HistoryBatchTest, RowsComeOutAsTheyWentIn) {
+    const HistoryRow rows[] = {
+        {1, HistoryKind::kTalk, "Lobby", "carol", "0010", "<carol> hi"},
+        {2, HistoryKind::kInfo, "Lobby", "", "", "news"},
+        {3, HistoryKind::kFlags, "Lobby", "carol", "0012", ""},
+        {4, HistoryKind::kInfo, "", "", "", "no channel yet"},
+        {5, HistoryKind::kInfo, "", "", "", ""},
+        {6, HistoryKind::kOwn, "", "bot1", "", "<bot1> x"},
+        {7, HistoryKind::kJoin, "Op Room", "dave", "0010", "-- dave has joined"},
+        {8, HistoryKind::kTalk, "Lobby", "\u00e4rger", "0010", "<\u00e4rger> \u00e4"},
+    };
+    HistoryBatch batch({"bot1", "127.0.0.1:6112"});
+    for (const HistoryRow& row : rows) {
+        batch.Begin(row.timeMs, row.kind, row.channel, row.user, row.flags);
+        batch.Text() += row.text;
+    }
+    const auto texts = [](const std::vector<HistoryRow>& got) {
+        QStringList lines;
+        for (const HistoryRow& row : got) {
+            lines << QString::number(row.timeMs) + u'|' + HistoryKindName(row.kind) + u'|' +
+                         row.channel + u'|' + row.user + u'|' + row.flags + u'|' + row.text;
+        }
+        return lines.join(u'\n').toStdString();
+    };
+    std::vector<HistoryRow> got;
+    batch.AppendRows(&got);
+    EXPECT_EQ(texts(got), texts({std::begin(rows), std::end(rows)}));
+    batch.Truncate(5);
+    got.clear();
+    batch.AppendRows(&got);
+    EXPECT_EQ(texts(got), texts({std::begin(rows), std::begin(rows) + 5}));
+    EXPECT_EQ(batch.Bot(), (HistoryBot{"bot1", "127.0.0.1:6112"}));
 }
 
 TEST(HistorySpanTest, TheLargestWholeUnit) {

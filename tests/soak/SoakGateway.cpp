@@ -5,7 +5,9 @@
 // reconnects DROPS times.
 //
 // On standard output it says "port P" first. Twice it makes sure the bot has handled everything
-// so far (a listed user's command comes back), says "checkpoint LINES DROPS" and waits for a line
+// so far (a listed user's command comes back) and kept it in its history (a seen of a name never
+// in the channel is answered from the history's thread once the lines before it are written),
+// says "checkpoint LINES DROPS" and waits for a line
 // on standard input before it goes on: after the first tenth of the drops and at the end. Then it
 // says "done TALK IDLE", the number of talk lines it sent and of anti-idle lines it received, and
 // serves until its standard input ends.
@@ -93,6 +95,12 @@ int main(int argc, char** argv) {
         gateway.SendLine(ChatGateway::TalkLine(kCommander, "0010", "!say " + mark));
         if (!gateway.WaitForReceived(mark + "\r\n", kWaitMs)) {
             Fail("the bot did not answer the checkpoint", cycle);
+        }
+        // The history's backlog is not what the memory figures look for.
+        const QByteArray nobody = "nobody" + QByteArray::number(checkpoints);
+        gateway.SendLine(ChatGateway::TalkLine(kCommander, "0010", "!seen " + nobody));
+        if (!gateway.WaitForReceived("I have not seen " + nobody + ".\r\n", kWaitMs)) {
+            Fail("the bot did not answer the checkpoint's seen", cycle);
         }
         std::printf("checkpoint %lld %d\n", static_cast<long long>(sent), cycle);
         std::fflush(stdout);
