@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <memory>
 #include <vector>
 
@@ -394,6 +395,30 @@ TEST_F(PostgresHistoryTest, TheSchemaIsMadeOnceAndOpenedAgain) {
         PostgresHistory newer(TestUri(), mode);
         EXPECT_TRUE(newer.Open().problem.contains("newer than this program's"));
     }
+}
+
+// Qt's driver builds libpq's connection string from the URI's parts: each value must arrive as
+// the URI gave it, quotes, backslashes, blanks and ';' included, and the bot names itself when
+// the URI does not.
+TEST_F(PostgresHistoryTest, TheURIsValuesReachTheServerIntact) {
+    const auto names = [] {
+        return Sql(
+            "SELECT application_name, usename FROM pg_stat_activity "
+            "WHERE application_name LIKE 'zarivok%' ORDER BY application_name");
+    };
+    const QString odd = "zarivok's \\ 'fleet' \\' x";
+    const QString uri = TestUri() + "&application_name=" + QUrl::toPercentEncoding(odd);
+    PostgresHistory named(uri, Mode::kWrite);
+    ASSERT_EQ(named.Open().problem.toStdString(), "");
+    PostgresHistory plain(TestUri(), Mode::kSearch);
+    ASSERT_EQ(plain.Open().problem.toStdString(), "");
+    EXPECT_EQ(names(), (QStringList{"zarivok|postgres", odd + "|postgres"}));
+    // A database name with a quote and a ';' is asked for as it is.
+    PostgresHistory missing(TestUri().replace("/zarivok_test?", "/no%27such%3Bdb?"), Mode::kSearch);
+    const auto opened = missing.Open();
+    EXPECT_TRUE(opened.problem.contains("database \"no'such;db\" does not exist"))
+        << opened.problem.toStdString();
+    EXPECT_FALSE(missing.Outage());
 }
 
 // The program itself, as the operator runs it.
