@@ -14,6 +14,7 @@
 #include "bot/Bot.h"
 #include "history/HistoryKeeper.h"
 #include "history/HistorySearch.h"
+#include "history/PostgresAddress.h"
 #include "history/PostgresHistory.h"
 #include "history/SqliteHistory.h"
 #include "scripts/ScriptHost.h"
@@ -160,7 +161,7 @@ std::optional<StartOptions> ReadCommandLine(QCoreApplication& app) {
         // mend, and the message never repeats what was given (it may hold a password).
         QString problem;
         options.historyUri = parser.value(historyDatabase);
-        if (!PostgresHistory::ReadUri(options.historyUri, &problem)) {
+        if (!PostgresAddress::Read(options.historyUri, &problem)) {
             std::fprintf(stderr, "zarivok: --history: %s\n", qPrintable(problem));
             return std::nullopt;
         }

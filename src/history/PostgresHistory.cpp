@@ -6,7 +6,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringBuilder>
-#include <QUrl>
 #include <QVariant>
 #include <algorithm>
 #include <atomic>
@@ -19,10 +18,6 @@ constexpr qint64 kSchemaLock = 0x7a61726976'6f6b01;  // "zarivok", 1
 // Rows in one INSERT: a round trip to the server for every row would bound the writer's speed.
 constexpr int kRowsPerInsert = 100;
 constexpr int kColumns = 9;
-// Without a timeout of the operator's own, a server that drops packets holds the writer for as
-// long as the system's TCP gives up after.
-constexpr char kConnectTimeout[] = "10";
-
 // Each step takes the schema from the version before it to its own; a database is brought up to
 // date in one transaction. The search's index holds every three characters of the case-folded
 // copy of each line, so that a LIKE on any part of a word finds it in any letter case.
@@ -97,99 +92,7 @@ QString InsertSql(int rows) {
     return sql;
 }
 
-// A value for the connection options, quoted as libpq reads them.
-QString Quoted(const QString& value) {
-    QString quoted = value;
-    quoted.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
-    return u'\'' % quoted % u'\'';
-}
-
-// Which of the URI's parameters Qt's driver takes through its own setters, each quoted whole.
-// Every other one goes through the connection options, where the driver turns each ';' into a
-// blank.
-bool HasSetter(const QByteArray& keyword) {
-    return keyword == "host" || keyword == "dbname" || keyword == "user";
-}
-
-std::optional<int> PlainPort(const PostgresParameter& parameter) {
-    if (parameter.keyword != "port") return std::nullopt;
-    bool number = false;
-    const int port = parameter.value.toInt(&number);
-    if (!number || port < 1 || port > 65535 || parameter.value != QString::number(port)) {
-        return std::nullopt;
-    }
-    return port;
-}
-
-// Whether a URI names a password, looked at before libpq reads it: its messages about a URI it
-// cannot read may quote any part of it. libpq takes the user's part up to the first '@' before
-// the first '/', and the password after a ':' in it; or a query parameter "password".
-bool NamesPassword(const QString& uri) {
-    const qsizetype start = uri.indexOf(QLatin1String("://")) + 3;
-    for (qsizetype i = start; i < uri.size() && uri[i] != u'/'; ++i) {
-        if (uri[i] != u'@') continue;
-        if (uri.mid(start, i - start).contains(u':')) return true;
-        break;
-    }
-    const qsizetype query = uri.indexOf(u'?');
-    if (query < 0) return false;
-    for (const QString& pair : uri.mid(query + 1).split(u'&')) {
-        const QString key = QUrl::fromPercentEncoding(pair.section(u'=', 0, 0).toUtf8());
-        if (key == QLatin1String("password")) return true;
-    }
-    return false;
-}
-
 }  // namespace
-
-bool PostgresHistory::IsUri(const QString& text) {
-    return text.startsWith(QLatin1String("postgresql://")) ||
-           text.startsWith(QLatin1String("postgres://"));
-}
-
-std::optional<std::vector<PostgresParameter>> PostgresHistory::ReadUri(const QString& uri,
-                                                                       QString* problem) {
-    if (!IsUri(uri)) {
-        *problem = QStringLiteral("a PostgreSQL URI begins with postgresql:// or postgres://");
-        return std::nullopt;
-    }
-    const QString passwordProblem = QStringLiteral(
-        "the URI holds a password: leave it out and keep it in ~/.pgpass (or PGPASSWORD), where "
-        "libpq reads it");
-    if (NamesPassword(uri)) {
-        *problem = passwordProblem;
-        return std::nullopt;
-    }
-    char* message = nullptr;
-    PQconninfoOption* options = PQconninfoParse(uri.toUtf8().constData(), &message);
-    if (!options) {
-        *problem = message ? QString::fromUtf8(message).simplified()
-                           : QStringLiteral("libpq cannot read the URI");
-        PQfreemem(message);
-        return std::nullopt;
-    }
-    std::vector<PostgresParameter> parameters;
-    for (const PQconninfoOption* option = options; option->keyword; ++option) {
-        if (!option->val) continue;
-        parameters.push_back({option->keyword, QString::fromUtf8(option->val)});
-    }
-    PQconninfoFree(options);
-    for (const PostgresParameter& parameter : parameters) {
-        if (parameter.keyword == "password") {
-            *problem = passwordProblem;
-            return std::nullopt;
-        }
-        if (!HasSetter(parameter.keyword) && !PlainPort(parameter) &&
-            parameter.value.contains(u';')) {
-            *problem = QStringLiteral(
-                           "the URI's %1 holds a ';', which Qt's PostgreSQL driver cannot pass "
-                           "on to libpq")
-                           .arg(QString::fromLatin1(parameter.keyword));
-            return std::nullopt;
-        }
-    }
-    return parameters;
-}
 
 PostgresHistory::PostgresHistory(QString uri, Mode mode) : uri_(std::move(uri)), mode_(mode) {
     static std::atomic<int> made{0};
@@ -222,70 +125,23 @@ bool PostgresHistory::ConnectionLost() const {
     return !connection || PQstatus(connection) == CONNECTION_BAD;
 }
 
-// After a connection failed: whether the server is not there for now (down, starting, or the
-// way to it cut), rather than refusing this bot (its password, its database, its rights).
-bool PostgresHistory::ServerUnreachable() const {
-    std::vector<QByteArray> values;
-    std::vector<const char*> keywords;
-    std::vector<const char*> valuePointers;
-    bool timeout = false;
-    for (const PostgresParameter& parameter : parameters_) {
-        keywords.push_back(parameter.keyword.constData());
-        values.push_back(parameter.value.toUtf8());
-        timeout = timeout || parameter.keyword == "connect_timeout";
-    }
-    if (!timeout) {
-        keywords.push_back("connect_timeout");
-        values.push_back(kConnectTimeout);
-    }
-    for (const QByteArray& value : values) valuePointers.push_back(value.constData());
-    keywords.push_back(nullptr);
-    valuePointers.push_back(nullptr);
-    const PGPing ping = PQpingParams(keywords.data(), valuePointers.data(), 0);
-    return ping == PQPING_NO_RESPONSE || ping == PQPING_REJECT;
-}
-
 QString PostgresHistory::Failed(const QSqlError& error) {
     if (OutageCode(error.nativeErrorCode()) || ConnectionLost()) outage_ = true;
     return Reason(error);
 }
 
 bool PostgresHistory::Connect(QString* problem) {
-    const auto parameters = ReadUri(uri_, problem);
-    if (!parameters) return false;
-    parameters_ = *parameters;
+    address_ = PostgresAddress::Read(uri_, problem);
+    if (!address_) return false;
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
     if (!db_.isValid()) {
         *problem = QStringLiteral("Qt's PostgreSQL driver is missing (libqt6sql6-psql)");
         return false;
     }
-    // The driver builds libpq's connection string from its setters, each value quoted, and
-    // appends the options as they are.
-    QStringList options;
-    bool timeout = false;
-    bool name = false;
-    for (const PostgresParameter& parameter : parameters_) {
-        if (parameter.keyword == "host") {
-            db_.setHostName(parameter.value);
-        } else if (parameter.keyword == "dbname") {
-            db_.setDatabaseName(parameter.value);
-        } else if (parameter.keyword == "user") {
-            db_.setUserName(parameter.value);
-        } else if (const auto port = PlainPort(parameter)) {
-            db_.setPort(*port);
-        } else {
-            options << QString::fromLatin1(parameter.keyword) % u'=' % Quoted(parameter.value);
-        }
-        timeout = timeout || parameter.keyword == "connect_timeout";
-        name = name || parameter.keyword == "application_name";
-    }
-    if (!timeout) options << QStringLiteral("connect_timeout=") + QLatin1String(kConnectTimeout);
-    // The fleet's connections, told apart in pg_stat_activity.
-    if (!name) options << QStringLiteral("application_name=zarivok");
-    db_.setConnectOptions(options.join(u' '));
+    address_->Configure(db_);
     if (!db_.open()) {
         *problem = Reason(db_.lastError());
-        outage_ = ServerUnreachable();
+        outage_ = address_->Unreachable();
         return false;
     }
     // libpq prints the server's notices on stderr, the headless bot's status texts.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
@@ -10,25 +9,17 @@
 #include <vector>
 
 #include "history/HistoryDatabase.h"
+#include "history/PostgresAddress.h"
 
 class QSqlError;
 class QSqlQuery;
 
 namespace zarivok {
 
-// A connection's parameters as libpq reads them from a URI, keyword and value, in its order.
-struct PostgresParameter {
-    QByteArray keyword;
-    QString value;
-};
-
 // The history of a fleet of bots in one PostgreSQL database, through Qt SQL's driver for
-// Debian's libpq (QPSQL). The server is named by a libpq URI (postgresql://USER@HOST:PORT/DB, or
-// postgresql:///DB?host=/run/postgresql for its socket); the password, when the server wants
-// one, comes from ~/.pgpass or the environment as libpq reads them, never from the URI. The
-// schema is made and brought up to date under an advisory lock, so bots starting together on one
-// database take turns; the search looks up a case-folded copy of each line in a trigram index
-// (pg_trgm).
+// Debian's libpq (QPSQL), at the address a libpq URI names. The schema is made and brought up to
+// date under an advisory lock, so bots starting together on one database take turns; the search
+// looks up a case-folded copy of each line in a trigram index (pg_trgm).
 class PostgresHistory : public HistoryDatabase {
   public:
     enum class Mode {
@@ -37,13 +28,6 @@ class PostgresHistory : public HistoryDatabase {
     };
     // The schema this code writes; an older one is migrated when opened for writing.
     static constexpr int kSchemaVersion = 1;
-
-    // Whether text names a PostgreSQL server rather than a file: a libpq URI.
-    static bool IsUri(const QString& text);
-    // The URI's parameters, or the reason it cannot be used: libpq cannot read it, it holds a
-    // password, or a value the driver would cut up. No reason ever repeats a password.
-    static std::optional<std::vector<PostgresParameter>> ReadUri(const QString& uri,
-                                                                 QString* problem);
 
     PostgresHistory(QString uri, Mode mode);
     ~PostgresHistory() override;
@@ -74,11 +58,10 @@ class PostgresHistory : public HistoryDatabase {
     // The reason a statement failed, noting whether the connection went with it.
     QString Failed(const QSqlError& error);
     bool ConnectionLost() const;
-    bool ServerUnreachable() const;
 
     QString uri_;
     Mode mode_;
-    std::vector<PostgresParameter> parameters_;
+    std::optional<PostgresAddress> address_;
     QString connectionName_;
     QSqlDatabase db_;
     // INSERTs of 1 to kRowsPerInsert rows, each prepared once for the connection.
