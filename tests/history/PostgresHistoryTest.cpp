@@ -1,70 +1,21 @@
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
-#include <QCoreApplication>
-#include <QDateTime>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 #include <memory>
 #include <vector>
 
-#include "base/ChatColour.h"
-#include "bot/Bot.h"
-#include "history/HistoryKeeper.h"
 #include "history/HistorySearch.h"
 #include "history/PostgresHistory.h"
-#include "support/BotHarness.h"
-#include "support/ChatGateway.h"
+#include "support/TestPostgres.h"
 
 namespace zarivok::testing {
 namespace {
 
-using Gw = ChatGateway;
 using Mode = PostgresHistory::Mode;
 
-QString TestUri() { return qEnvironmentVariable("ZARIVOK_TEST_POSTGRES"); }
-
-#define REQUIRE_POSTGRES()                                                                       \
-    if (TestUri().isEmpty())                                                                     \
-    GTEST_SKIP() << "ZARIVOK_TEST_POSTGRES is not set: run under scripts/with-postgres, or set " \
-                    "it to the URI of a PostgreSQL database the tests may empty"
-
-// Runs statements as any tool would, through libpq alone; each row's fields joined by '|'.
-QStringList Sql(const QString& statements) {
-    QStringList rows;
-    PGconn* connection = PQconnectdb(TestUri().toUtf8().constData());
-    if (PQstatus(connection) != CONNECTION_OK) {
-        ADD_FAILURE() << PQerrorMessage(connection);
-        PQfinish(connection);
-        return rows;
-    }
-    // The server's notices (what a DROP ... CASCADE took with it) are no test's output.
-    PQsetNoticeProcessor(
-        connection, [](void*, const char*) {}, nullptr);
-    PGresult* result = PQexec(connection, statements.toUtf8().constData());
-    const ExecStatusType status = PQresultStatus(result);
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        ADD_FAILURE() << statements.toStdString() << ": " << PQresultErrorMessage(result);
-    }
-    for (int row = 0; row < PQntuples(result); ++row) {
-        QStringList fields;
-        for (int field = 0; field < PQnfields(result); ++field) {
-            fields << QString::fromUtf8(PQgetvalue(result, row, field));
-        }
-        rows << fields.join(u'|');
-    }
-    PQclear(result);
-    PQfinish(connection);
-    return rows;
-}
-
-// Every test begins on an empty database: no schema, no extension.
-void EmptyDatabase() { Sql("DROP SCHEMA public CASCADE; CREATE SCHEMA public"); }
-
 std::unique_ptr<PostgresHistory> Opened(Mode mode) {
-    auto history = std::make_unique<PostgresHistory>(TestUri(), mode);
+    auto history = std::make_unique<PostgresHistory>(TestPostgresUri(), mode);
     const auto opened = history->Open();
     EXPECT_EQ(opened.problem.toStdString(), "");
     EXPECT_FALSE(opened.absent);
@@ -78,8 +29,8 @@ HistoryRow Talk(qint64 time, const QString& user, const QString& text) {
 class PostgresHistoryTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        REQUIRE_POSTGRES();
-        EmptyDatabase();
+        ZARIVOK_REQUIRE_POSTGRES();
+        EmptyPostgresDatabase();
     }
 };
 
@@ -117,7 +68,8 @@ TEST_F(PostgresHistoryTest, KeepsEveryKindOfRowAndFindsItBack) {
                         .join(u'|');
     }
     expected << "1010|own|bot1|bot1||Lobby|<bot1> again";
-    EXPECT_EQ(Sql("SELECT time, kind, \"user\", user_key, flags, channel, text FROM lines "
+    EXPECT_EQ(PostgresRows(
+                  "SELECT time, kind, \"user\", user_key, flags, channel, text FROM lines "
                   "JOIN bots ON bots.id = lines.bot WHERE bots.account = 'bot1' ORDER BY lines.id")
                   .join(u'\n')
                   .toStdString(),
@@ -272,8 +224,8 @@ TEST_F(PostgresHistoryTest, ARowWithNulInEveryFieldIsWritten) {
         ASSERT_TRUE(seen.has_value());
         EXPECT_EQ(seen->user, QStringLiteral("ev\ufffdil"));
     }
-    EXPECT_EQ(Sql("SELECT account, server, channel, \"user\", flags, text FROM lines "
-                  "JOIN bots ON bots.id = lines.bot"),
+    EXPECT_EQ(PostgresRows("SELECT account, server, channel, \"user\", flags, text FROM lines "
+                           "JOIN bots ON bots.id = lines.bot"),
               QStringList{QStringLiteral(
                   "bot\ufffd|host\ufffd|Lo\ufffdbby|ev\ufffdil|00\ufffd|<ev\ufffdil> x\ufffd")});
 }
@@ -315,8 +267,8 @@ TEST_F(PostgresHistoryTest, SeenAnswersAcrossTheBotsOfOneServerAndRetentionKeeps
     EXPECT_EQ(one->DeleteOlder(first, 5000, 2), 2);
     EXPECT_EQ(one->DeleteOlder(first, 1004, 2), 2);
     EXPECT_EQ(one->DeleteOlder(first, 1004, 2), 0);
-    EXPECT_EQ(Sql("SELECT account, time FROM lines JOIN bots ON bots.id = lines.bot "
-                  "ORDER BY lines.id"),
+    EXPECT_EQ(PostgresRows("SELECT account, time FROM lines JOIN bots ON bots.id = lines.bot "
+                           "ORDER BY lines.id"),
               (QStringList{"bot1|1004", "bot2|2000", "bot2|2500", "bot3|3000"}));
 }
 
@@ -336,16 +288,16 @@ TEST_F(PostgresHistoryTest, AnImportNotesItsLinesInTheSameTransaction) {
     EXPECT_EQ(lines, 0);
     ASSERT_FALSE(history->ImportedLines(bot, "2026-12-12.log", &lines));
     EXPECT_EQ(lines, 0);
-    EXPECT_EQ(Sql("SELECT text FROM lines ORDER BY id"),
+    EXPECT_EQ(PostgresRows("SELECT text FROM lines ORDER BY id"),
               (QStringList{"<carol> a", "<carol> b", "<carol> c"}));
     // A batch that fails leaves neither its rows nor its note.
-    Sql("ALTER TABLE lines ADD CONSTRAINT no_d CHECK (text <> '<carol> d')");
+    PostgresRows("ALTER TABLE lines ADD CONSTRAINT no_d CHECK (text <> '<carol> d')");
     EXPECT_TRUE(
         history->WriteImported(bot, {Talk(4, "carol", "e"), Talk(5, "carol", "d")}, log, 5));
     EXPECT_FALSE(history->Outage());
     ASSERT_FALSE(history->ImportedLines(bot, log, &lines));
     EXPECT_EQ(lines, 3);
-    EXPECT_EQ(Sql("SELECT count(*) FROM lines"), QStringList{"3"});
+    EXPECT_EQ(PostgresRows("SELECT count(*) FROM lines"), QStringList{"3"});
 }
 
 // Many bots starting at once on a new database take turns at making the schema; a later start
@@ -353,16 +305,16 @@ TEST_F(PostgresHistoryTest, AnImportNotesItsLinesInTheSameTransaction) {
 // nothing.
 TEST_F(PostgresHistoryTest, TheSchemaIsMadeOnceAndOpenedAgain) {
     {
-        PostgresHistory search(TestUri(), Mode::kSearch);
+        PostgresHistory search(TestPostgresUri(), Mode::kSearch);
         EXPECT_TRUE(search.Open().absent);
-        EXPECT_EQ(Sql("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"),
+        EXPECT_EQ(PostgresRows("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"),
                   QStringList{"0"});
     }
     std::vector<QString> problems(4);
     std::vector<std::unique_ptr<QThread>> threads;
     for (size_t i = 0; i < problems.size(); ++i) {
         threads.emplace_back(QThread::create([&problems, i] {
-            PostgresHistory history(TestUri(), Mode::kWrite);
+            PostgresHistory history(TestPostgresUri(), Mode::kWrite);
             problems[i] = history.Open().problem;
             if (problems[i].isEmpty()) {
                 if (auto failed = history.Write({QString("bot%1").arg(i), "a:6112"},
@@ -375,24 +327,24 @@ TEST_F(PostgresHistoryTest, TheSchemaIsMadeOnceAndOpenedAgain) {
     }
     for (auto& thread : threads) ASSERT_TRUE(thread->wait(60000));
     for (const QString& problem : problems) EXPECT_EQ(problem.toStdString(), "");
-    EXPECT_EQ(Sql("SELECT version FROM history_schema"), QStringList{"1"});
-    EXPECT_EQ(Sql("SELECT count(*) FROM lines"), QStringList{"4"});
+    EXPECT_EQ(PostgresRows("SELECT version FROM history_schema"), QStringList{"1"});
+    EXPECT_EQ(PostgresRows("SELECT count(*) FROM lines"), QStringList{"4"});
 
     {
         auto again = Opened(Mode::kWrite);
         ASSERT_FALSE(again->Write({"bot0", "a:6112"}, {Talk(9, "carol", "again")}));
     }
-    EXPECT_EQ(Sql("SELECT version FROM history_schema"), QStringList{"1"});
-    EXPECT_EQ(Sql("SELECT count(*) FROM bots"), QStringList{"4"});
+    EXPECT_EQ(PostgresRows("SELECT version FROM history_schema"), QStringList{"1"});
+    EXPECT_EQ(PostgresRows("SELECT count(*) FROM bots"), QStringList{"4"});
     auto reader = Opened(Mode::kSearch);
     std::vector<FoundLine> found;
     ASSERT_FALSE(reader->Search({SearchWords("AGAIN"), {}, {}, {}, 100}, &found));
     EXPECT_EQ(found.size(), 1u);
 
     // A schema from a newer program is left alone.
-    Sql("UPDATE history_schema SET version = 99");
+    PostgresRows("UPDATE history_schema SET version = 99");
     for (const Mode mode : {Mode::kWrite, Mode::kSearch}) {
-        PostgresHistory newer(TestUri(), mode);
+        PostgresHistory newer(TestPostgresUri(), mode);
         EXPECT_TRUE(newer.Open().problem.contains("newer than this program's"));
     }
 }
@@ -402,178 +354,24 @@ TEST_F(PostgresHistoryTest, TheSchemaIsMadeOnceAndOpenedAgain) {
 // the URI does not.
 TEST_F(PostgresHistoryTest, TheURIsValuesReachTheServerIntact) {
     const auto names = [] {
-        return Sql(
+        return PostgresRows(
             "SELECT application_name, usename FROM pg_stat_activity "
             "WHERE application_name LIKE 'zarivok%' ORDER BY application_name");
     };
     const QString odd = "zarivok's \\ 'fleet' \\' x";
-    const QString uri = TestUri() + "&application_name=" + QUrl::toPercentEncoding(odd);
+    const QString uri = TestPostgresUri() + "&application_name=" + QUrl::toPercentEncoding(odd);
     PostgresHistory named(uri, Mode::kWrite);
     ASSERT_EQ(named.Open().problem.toStdString(), "");
-    PostgresHistory plain(TestUri(), Mode::kSearch);
+    PostgresHistory plain(TestPostgresUri(), Mode::kSearch);
     ASSERT_EQ(plain.Open().problem.toStdString(), "");
     EXPECT_EQ(names(), (QStringList{"zarivok|postgres", odd + "|postgres"}));
     // A database name with a quote and a ';' is asked for as it is.
-    PostgresHistory missing(TestUri().replace("/zarivok_test?", "/no%27such%3Bdb?"), Mode::kSearch);
+    PostgresHistory missing(TestPostgresUri().replace("/zarivok_test?", "/no%27such%3Bdb?"),
+                            Mode::kSearch);
     const auto opened = missing.Open();
     EXPECT_TRUE(opened.problem.contains("database \"no'such;db\" does not exist"))
         << opened.problem.toStdString();
     EXPECT_FALSE(missing.Outage());
-}
-
-// The program itself, as the operator runs it.
-class PostgresHistoryProgramTest : public ::testing::Test {
-  protected:
-    int Run(const QStringList& arguments) {
-        program.start(QStringLiteral(ZARIVOK_BINARY),
-                      QStringList{"--profile", profile.path()} + arguments);
-        if (!program.waitForFinished(60000)) return -1;
-        out = program.readAllStandardOutput();
-        err = program.readAllStandardError();
-        return program.exitCode();
-    }
-
-    QTemporaryDir profile;
-    QProcess program;
-    QByteArray out, err;
-};
-
-TEST_F(PostgresHistoryProgramTest, AURIThatCannotServeEndsItWithStatusTwoAndNeverShowsAPassword) {
-    const QTemporaryDir nowhere;
-    const struct {
-        QStringList arguments;
-        QByteArray message;
-    } cases[] = {
-        {{"--search", "x", "--history", "postgresql:///db?host=" + nowhere.path() + "&user=u"},
-         "zarivok: the history cannot be opened: "},
-        {{"--search", "x", "--history", "postgresql://bot:s3cret@127.0.0.1/db"},
-         "zarivok: --history: the URI holds a password"},
-        {{"--headless", "--history", "postgres://bot:s3cret@127.0.0.1:5/db"},
-         "zarivok: --history: the URI holds a password"},
-        {{"--search", "x", "--history", "postgresql://127.0.0.1/db?password=s3cret"},
-         "zarivok: --history: the URI holds a password"},
-        {{"--search", "x", "--history", "postgresql://bot:s3%zzcret@127.0.0.1/db"},
-         "zarivok: --history: the URI holds a password"},
-        {{"--search", "x", "--history", "history.db"},
-         "zarivok: --history: a PostgreSQL URI begins with postgresql://"},
-        {{"--search", "x", "--history", "postgresql://h/db?options=-c%20a%3Db;c"},
-         "zarivok: --history: the URI's options holds a ';'"},
-    };
-    for (const auto& [arguments, message] : cases) {
-        SCOPED_TRACE(arguments.join(u' ').toStdString());
-        EXPECT_EQ(Run(arguments), 2);
-        EXPECT_TRUE(err.startsWith(message)) << err.toStdString();
-        EXPECT_FALSE(err.contains("s3")) << err.toStdString();
-        EXPECT_EQ(out, "");
-    }
-    // Nothing is made for a history elsewhere.
-    EXPECT_TRUE(QDir(profile.path()).entryList(QDir::Files).isEmpty());
-}
-
-TEST_F(PostgresHistoryProgramTest, SearchReadsTheDatabaseTheURINames) {
-    REQUIRE_POSTGRES();
-    EmptyDatabase();
-    // No history yet: nothing found, nothing made.
-    EXPECT_EQ(Run({"--search", "x", "--history", TestUri()}), 0) << err.toStdString();
-    EXPECT_EQ(out, "");
-    EXPECT_EQ(Sql("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), QStringList{"0"});
-    {
-        auto writer = Opened(Mode::kWrite);
-        ASSERT_FALSE(writer->Write({"bot1", "a:6112"},
-                                   {Talk(1700000000000, "carol", QString::fromUtf8("\xc3\xa4rger")),
-                                    Talk(1700000000001, "carol", "other")}));
-    }
-    EXPECT_EQ(Run({"--search", QString::fromUtf8("\xc3\x84RG"), "--history", TestUri()}), 0)
-        << err.toStdString();
-    EXPECT_EQ(
-        QString::fromUtf8(out),
-        FoundLineText({1700000000000, "Lobby", QString::fromUtf8("<carol> \xc3\xa4rger")}) + "\n");
-}
-
-// Stops and starts the tests' server; a test that ends in between leaves it running.
-class Server {
-  public:
-    ~Server() {
-        if (stopped_) Control("start");
-    }
-    bool Control(const QString& action) {
-        QProcess pgctl;
-        QStringList arguments{"-D", qEnvironmentVariable("ZARIVOK_TEST_PGDATA"), "-w"};
-        if (action == "stop")
-            arguments << "-m"
-                      << "fast";
-        if (action == "start") {
-            arguments << "-l" << qEnvironmentVariable("ZARIVOK_TEST_PGDATA") + "/server.log";
-        }
-        pgctl.start(qEnvironmentVariable("ZARIVOK_TEST_PGCTL"), arguments << action);
-        const bool done = pgctl.waitForFinished(60000) &&
-                          pgctl.exitStatus() == QProcess::NormalExit && pgctl.exitCode() == 0;
-        if (done) stopped_ = action == "stop";
-        return done;
-    }
-
-  private:
-    bool stopped_ = false;
-};
-
-// The bot goes on through an outage of its database: the lines wait and are all written, in
-// order, once the server is back; the user sees one yellow line for it, and one when the history
-// is written again.
-TEST_F(PostgresHistoryTest, AnOutageIsOneYellowLineAndLosesNoLine) {
-    if (qEnvironmentVariableIsEmpty("ZARIVOK_TEST_PGCTL") ||
-        qEnvironmentVariableIsEmpty("ZARIVOK_TEST_PGDATA")) {
-        GTEST_SKIP() << "ZARIVOK_TEST_PGCTL and ZARIVOK_TEST_PGDATA are not set: run under "
-                        "scripts/with-postgres";
-    }
-    Gw gateway;
-    BotHarness harness;
-    harness.WriteConfig(gateway.Port());
-    harness.bot().Keeper().Start(std::make_unique<PostgresHistory>(TestUri(), Mode::kWrite));
-    ASSERT_TRUE(harness.LogIn());
-    const auto kept = [] {
-        return Sql("SELECT text FROM lines WHERE text LIKE '%<carol> line %' ORDER BY id");
-    };
-    QStringList expected;
-    int next = 0;
-    const auto say = [&](int count) {
-        for (int i = 0; i < count; ++i, ++next) {
-            gateway.SendLine(Gw::TalkLine("carol", "0010", "line " + QByteArray::number(next)));
-            expected << QStringLiteral("<carol> line %1").arg(next);
-        }
-    };
-    ASSERT_TRUE(Gw::WaitUntil(
-        [] { return Sql("SELECT to_regclass('lines') IS NOT NULL") == QStringList{"t"}; }, 30000));
-    say(3);
-    ASSERT_TRUE(Gw::WaitUntil([&] { return kept() == expected; }, 30000));
-
-    Server server;
-    ASSERT_TRUE(server.Control("stop"));
-    const QString outage = "The history's database cannot be reached: ";
-    say(5);
-    ASSERT_TRUE(Gw::WaitUntil([&] { return harness.pane.Text().contains(outage); }, 30000));
-    say(5);
-    ASSERT_TRUE(server.Control("start"));
-    say(2);
-    ASSERT_TRUE(Gw::WaitUntil(
-        [&] { return harness.pane.Text().contains("The history is written again."); }, 90000));
-    ASSERT_TRUE(Gw::WaitUntil([&] { return kept() == expected; }, 30000))
-        << kept().join(u'\n').toStdString();
-
-    int outageLines = 0;
-    for (const RecordingPane::Run& run : harness.pane.Runs()) {
-        if (run.text.contains(outage)) {
-            ++outageLines;
-            EXPECT_EQ(run.colour, kYellow);
-            EXPECT_TRUE(run.text.endsWith(". Lines wait to be written.\r\n"))
-                << run.text.toStdString();
-        }
-        if (run.text.contains("The history is written again.")) {
-            EXPECT_EQ(run.colour, kYellow);
-        }
-        EXPECT_FALSE(run.text.startsWith("The history cannot")) << run.text.toStdString();
-    }
-    EXPECT_EQ(outageLines, 1);
-    harness.bot().Keeper().Stop();
 }
 
 }  // namespace
