@@ -43,10 +43,14 @@ struct Step {
 };
 const Step kSteps[] = {{kVersion1, std::size(kVersion1)}};
 
-// libpq's messages run over several indented lines; the pane and stderr get one.
+// libpq's messages run over several indented lines, and the driver adds the server's code in
+// brackets, empty when the connection failed rather than a statement; the pane and stderr get
+// one line, which the sentence around it ends.
 QString Reason(const QSqlError& error) {
-    const QString text =
+    QString text =
         (error.databaseText().isEmpty() ? error.text() : error.databaseText()).simplified();
+    if (text.endsWith(QLatin1String("()"))) text = text.chopped(2).trimmed();
+    while (text.endsWith(u'.')) text.chop(1);
     return text.isEmpty() ? QStringLiteral("unknown error") : text;
 }
 

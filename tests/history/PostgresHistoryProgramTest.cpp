@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -143,7 +144,11 @@ TEST(PostgresHistoryOutageTest, AnOutageIsOneYellowLineAndLosesNoLine) {
         if (run.text.contains(outage)) {
             ++outageLines;
             EXPECT_EQ(run.colour, kYellow);
-            EXPECT_TRUE(run.text.endsWith(". Lines wait to be written.\r\n"))
+            // The server's own words, on one line.
+            EXPECT_TRUE(QRegularExpression("^The history's database cannot be reached: [^\r\n]*"
+                                           "[^.)( ]\\. Lines wait to be written\\.\r\n$")
+                            .match(run.text)
+                            .hasMatch())
                 << run.text.toStdString();
         }
         if (run.text.contains("The history is written again.")) {
