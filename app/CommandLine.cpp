@@ -14,6 +14,8 @@
 #include "bot/Bot.h"
 #include "history/HistoryKeeper.h"
 #include "history/HistorySearch.h"
+#include "history/PostgresAddress.h"
+#include "history/PostgresHistory.h"
 #include "history/SqliteHistory.h"
 #include "scripts/ScriptHost.h"
 #include "web/WebConsole.h"
@@ -88,6 +90,15 @@ std::optional<StartOptions> ReadCommandLine(QCoreApplication& app) {
         QStringLiteral("no-history"),
         QStringLiteral("Keep no history: without it, every line of the channel and every line the "
                        "bot says is kept in history.sqlite beside Config.ini."));
+    const QCommandLineOption historyDatabase(
+        QStringLiteral("history"),
+        QStringLiteral("Keep the history in this PostgreSQL database instead of history.sqlite, "
+                       "and search it there with --search: a libpq URI, "
+                       "postgresql://USER@HOST[:PORT]/DB, or postgresql:///DB?host=/run/postgresql "
+                       "through the server's socket. A fleet of bots may share one database. The "
+                       "password, when the server asks for one, comes from ~/.pgpass or "
+                       "PGPASSWORD, never from the URI."),
+        QStringLiteral("uri"));
     const QCommandLineOption historyDays(
         QStringLiteral("history-days"),
         QStringLiteral("Delete this bot's lines of the history that are older than <n> days, at "
@@ -113,8 +124,8 @@ std::optional<StartOptions> ReadCommandLine(QCoreApplication& app) {
         QStringLiteral("limit"),
         QStringLiteral("With --search: print the last <n> matches (100 without it)."),
         QStringLiteral("n"));
-    for (const auto* option :
-         {&noHistory, &historyDays, &search, &searchUser, &since, &until, &limit}) {
+    for (const auto* option : {&noHistory, &historyDatabase, &historyDays, &search, &searchUser,
+                               &since, &until, &limit}) {
         parser.addOption(*option);
     }
     parser.process(app);
@@ -145,6 +156,16 @@ std::optional<StartOptions> ReadCommandLine(QCoreApplication& app) {
     options.masterEnabled = !parser.isSet(noMaster);
     options.scriptsEnabled = !parser.isSet(noScripts);
     options.historyEnabled = !parser.isSet(noHistory);
+    if (parser.isSet(historyDatabase)) {
+        // Checked here, before anything starts: a URI that cannot serve is the operator's to
+        // mend, and the message never repeats what was given (it may hold a password).
+        QString problem;
+        options.historyUri = parser.value(historyDatabase);
+        if (!PostgresAddress::Read(options.historyUri, &problem)) {
+            std::fprintf(stderr, "zarivok: --history: %s\n", qPrintable(problem));
+            return std::nullopt;
+        }
+    }
     if (parser.isSet(historyDays)) {
         bool number = false;
         options.historyDays = parser.value(historyDays).toInt(&number);
@@ -222,6 +243,11 @@ void StartScripts(Bot& bot, const StartOptions& options) {
 }
 
 std::unique_ptr<HistoryDatabase> MakeHistory(const StartOptions& options, bool forWriting) {
+    if (!options.historyUri.isEmpty()) {
+        return std::make_unique<PostgresHistory>(
+            options.historyUri,
+            forWriting ? PostgresHistory::Mode::kWrite : PostgresHistory::Mode::kSearch);
+    }
     return std::make_unique<SqliteHistory>(
         options.paths.historyFile,
         forWriting ? SqliteHistory::Mode::kWrite : SqliteHistory::Mode::kSearch);

@@ -24,6 +24,9 @@ struct StartOptions {
     bool scriptsEnabled = true;
     // --no-history: nothing is kept in the history.
     bool historyEnabled = true;
+    // --history: the PostgreSQL database (a libpq URI, without a password) that keeps the
+    // history instead of history.sqlite; empty for the file.
+    QString historyUri;
     // --history-days: this bot's lines older than that many days are deleted; 0 keeps all.
     int historyDays = 0;
     // --search: the program prints what the history finds and ends.

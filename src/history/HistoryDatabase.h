@@ -25,6 +25,12 @@ class HistoryDatabase {
     virtual Opened Open() = 0;
     virtual void Close() = 0;
 
+    // Whether the problem the last Open, Write or WriteImported gave is an outage: a database
+    // server that cannot be reached for now, or a connection to it that was lost. Nothing is
+    // wrong with the history itself then, so the writer says so once as news rather than as a
+    // problem, and opens the connection anew before it tries again. A file never has one.
+    virtual bool Outage() const { return false; }
+
     // Writes the rows in one transaction; the problem when they could not be written (nothing
     // of them is then kept, and they may be written again).
     virtual std::optional<QString> Write(const HistoryBot& bot,

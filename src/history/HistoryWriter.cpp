@@ -83,11 +83,21 @@ bool HistoryWriter::Reopen() {
     open_ = opened.problem.isEmpty();
     if (!open_ && !failing_) {
         failing_ = true;
-        Tell(reports_.problem,
-             QStringLiteral("The history cannot be opened: %1. Lines wait to be written.")
-                 .arg(opened.problem));
+        if (database_->Outage()) {
+            TellOutage(opened.problem);
+        } else {
+            Tell(reports_.problem,
+                 QStringLiteral("The history cannot be opened: %1. Lines wait to be written.")
+                     .arg(opened.problem));
+        }
     }
     return open_;
+}
+
+void HistoryWriter::TellOutage(const QString& problem) {
+    Tell(reports_.news,
+         QStringLiteral("The history's database cannot be reached: %1. Lines wait to be written.")
+             .arg(problem));
 }
 
 // Writes the rows that wait, each bot's run of them in one transaction, and runs the jobs between
@@ -123,12 +133,23 @@ bool HistoryWriter::WriteWaiting() {
             for (size_t i = at; i < end; ++i) unwritten_[i].batch.AppendRows(&rows);
             if (const auto problem = database_->Write(bot, rows)) {
                 writing = false;
+                const bool outage = database_->Outage();
+                if (outage) {
+                    // A connection that was lost stays lost: the next try begins with a new one,
+                    // and the jobs meanwhile see no database rather than a broken one.
+                    database_->Close();
+                    open_ = false;
+                }
                 if (!failing_) {
                     failing_ = true;
-                    Tell(reports_.problem,
-                         QStringLiteral("The history cannot be written: %1. Lines wait to be "
-                                        "written.")
-                             .arg(*problem));
+                    if (outage) {
+                        TellOutage(*problem);
+                    } else {
+                        Tell(reports_.problem,
+                             QStringLiteral("The history cannot be written: %1. Lines wait to be "
+                                            "written.")
+                                 .arg(*problem));
+                    }
                 }
             } else if (failing_) {
                 failing_ = false;

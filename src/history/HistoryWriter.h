@@ -20,7 +20,9 @@ namespace zarivok {
 // queue never wait on the disk. The bot's thread only appends to a bounded queue; the writer takes
 // what has gathered at least every kBatchMs and writes it in one transaction. While the database
 // cannot be written, the rows wait (up to kMaxWaiting; beyond that new rows are counted and
-// dropped) and the writer tries again after a growing delay of at most kMaxRetryMs.
+// dropped) and the writer tries again after a growing delay of at most kMaxRetryMs. A database
+// server that cannot be reached is an outage rather than a fault: it is told once, as news, and
+// each try opens a new connection.
 class HistoryWriter {
   public:
     static constexpr int kBatchMs = 100;
@@ -67,6 +69,8 @@ class HistoryWriter {
     // cleared.
     void TrimIfDue(size_t& written, bool caughtUp, bool beforeJob);
     void Tell(const std::function<void(const QString&)>& report, const QString& text);
+    // One yellow line for each outage, however many tries it lasts.
+    void TellOutage(const QString& problem);
 
     std::unique_ptr<HistoryDatabase> database_;
     QObject* context_;
