@@ -9,9 +9,9 @@ QString PaneHead(EventKind kind, QStringView user) {
         case EventKind::kTalk:
             return u'<' % user % QStringLiteral("> ");
         case EventKind::kWhisperFrom:
-            return QStringLiteral("<From: ") % user % QStringLiteral("> ");
+            return QLatin1String(kWhisperFromHead) % user % QStringLiteral("> ");
         case EventKind::kWhisperTo:
-            return QStringLiteral("<To: ") % user % QStringLiteral("> ");
+            return QLatin1String(kWhisperToHead) % user % QStringLiteral("> ");
         default:
             return {};
     }
@@ -26,16 +26,16 @@ std::optional<QString> PaneText(const ChatEvent& event) {
         case EventKind::kEmote:
             return u'<' % event.user % u' ' % event.text % u'>';
         case EventKind::kJoin:
-            return QStringLiteral("-- ") % event.user %
-                   QStringLiteral(" has joined the channel using ") % event.product % u'.';
+            return QLatin1String(kNoticeHead) % event.user % QLatin1String(kJoinedUsing) %
+                   event.product % u'.';
         case EventKind::kLeave:
-            return QStringLiteral("-- ") % event.user % QStringLiteral(" has left the channel.");
+            return QLatin1String(kNoticeHead) % event.user % QLatin1String(kLeftChannel);
         case EventKind::kBroadcast:
         case EventKind::kInfo:
         case EventKind::kError:
             return event.text.toString();
         case EventKind::kChannel:
-            return QStringLiteral("Joined Channel: ") % event.text;
+            return QLatin1String(kJoinedChannel) % event.text;
         case EventKind::kChannelFull:
             return QStringLiteral("Channel ") % event.text % QStringLiteral(" is full");
         case EventKind::kChannelMissing:
@@ -43,7 +43,7 @@ std::optional<QString> PaneText(const ChatEvent& event) {
         case EventKind::kChannelRestricted:
             return QStringLiteral("Channel ") % event.text % QStringLiteral(" is restricted");
         case EventKind::kUniqueName:
-            return QStringLiteral("Successfully logged in as ") % event.user;
+            return QLatin1String(kLoggedInAs) % event.user;
         case EventKind::kLoginRefused:
             return QStringLiteral("Your Login is Incorrect");
         case EventKind::kUser:
