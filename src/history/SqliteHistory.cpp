@@ -59,17 +59,74 @@ const char* const kVersion3[] = {
     "lines INTEGER NOT NULL, PRIMARY KEY (bot, log))",
 };
 
+// The index reads a copy of each text folded as Qt folds letter case. The trigram tokenizer's
+// own folding follows older Unicode tables than Qt's (it leaves U+A7C0 and Georgian Mtavruli
+// as they are, which Qt folds), so it missed lines the operator's word matches; and it ends a
+// text at its first NUL, which the copy replaces.
+const char* const kVersion4[] = {
+    "ALTER TABLE lines ADD COLUMN folded TEXT NOT NULL DEFAULT ''",
+    "DROP TRIGGER lines_text_removed",
+    "DROP TABLE lines_text",
+};
+const char* const kVersion4Index[] = {
+    "CREATE VIRTUAL TABLE lines_text USING fts5 (folded, content = 'lines', "
+    "content_rowid = 'id', tokenize = 'trigram case_sensitive 1')",
+    "CREATE TRIGGER lines_text_removed AFTER DELETE ON lines BEGIN "
+    "INSERT INTO lines_text (lines_text, rowid, folded) VALUES ('delete', old.id, old.folded); "
+    "END",
+    "INSERT INTO lines_text (lines_text) VALUES ('rebuild')",
+};
+
+bool Run(QSqlQuery& query, const char* const* statements, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        if (!query.exec(QString::fromLatin1(statements[i]))) return false;
+    }
+    return true;
+}
+
+// The folded copy of every row, written before the index that reads it is made.
+bool FoldEveryText(QSqlDatabase& db, QString* problem) {
+    QSqlQuery rows(db);
+    rows.setForwardOnly(true);
+    QSqlQuery update(db);
+    if (!rows.exec(QStringLiteral("SELECT id, text FROM lines"))) {
+        *problem = Reason(rows.lastError());
+        return false;
+    }
+    if (!update.prepare(QStringLiteral("UPDATE lines SET folded = ? WHERE id = ?"))) {
+        *problem = Reason(update.lastError());
+        return false;
+    }
+    while (rows.next()) {
+        update.bindValue(0, FoldedText(rows.value(1).toString()));
+        update.bindValue(1, rows.value(0));
+        if (!update.exec()) {
+            *problem = Reason(update.lastError());
+            return false;
+        }
+    }
+    if (!rows.lastError().isValid()) return true;
+    *problem = Reason(rows.lastError());
+    return false;
+}
+
 struct Step {
     const char* const* statements;
     size_t count;
+    // Then, when given, the rows' own part of the step and the statements after it.
+    bool (*rows)(QSqlDatabase& db, QString* problem) = nullptr;
+    const char* const* after = nullptr;
+    size_t afterCount = 0;
 };
-const Step kSteps[] = {{kVersion1, std::size(kVersion1)},
-                       {kVersion2, std::size(kVersion2)},
-                       {kVersion3, std::size(kVersion3)}};
+const Step kSteps[] = {
+    {kVersion1, std::size(kVersion1)},
+    {kVersion2, std::size(kVersion2)},
+    {kVersion3, std::size(kVersion3)},
+    {kVersion4, std::size(kVersion4), &FoldEveryText, kVersion4Index, std::size(kVersion4Index)},
+};
 
-// A word the trigram index can look up has three characters at least; a shorter one is looked
-// for in the lines the rest of the search leaves.
-bool Indexable(const QString& word) { return word.toUcs4().size() >= 3; }
+// A piece of a word the trigram index can look up has three characters at least.
+bool Indexable(QStringView piece) { return piece.toUcs4().size() >= 3; }
 
 // A word as an FTS5 phrase: inside double quotes nothing is syntax but a doubled quote.
 QString Phrase(const QString& word) {
@@ -90,6 +147,12 @@ bool MakeOwnFile(const QString& path) {
 }
 
 }  // namespace
+
+QString FoldedText(const QString& text) {
+    QString folded = text.toCaseFolded();
+    folded.replace(QChar(u'\0'), QChar::ReplacementCharacter);
+    return folded;
+}
 
 QString CorruptName(const QString& path, const QDateTime& when) {
     return path % QStringLiteral(".corrupt-") % when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -166,12 +229,12 @@ SqliteHistory::Outcome SqliteHistory::Migrate(QString* problem) {
     for (; version < kSchemaVersion; ++version) {
         const Step& step = kSteps[version];
         db_.transaction();
-        for (size_t i = 0; i < step.count; ++i) {
-            if (!query.exec(QString::fromLatin1(step.statements[i]))) {
-                *problem = Reason(query.lastError());
-                db_.rollback();
-                return NotADatabase(query.lastError()) ? Outcome::kNotADatabase : Outcome::kFailed;
-            }
+        QString failed;
+        if (!Run(query, step.statements, step.count) || (step.rows && !step.rows(db_, &failed)) ||
+            !Run(query, step.after, step.afterCount)) {
+            *problem = failed.isEmpty() ? Reason(query.lastError()) : failed;
+            db_.rollback();
+            return NotADatabase(query.lastError()) ? Outcome::kNotADatabase : Outcome::kFailed;
         }
         query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
         if (!db_.commit()) {
@@ -225,8 +288,8 @@ HistoryDatabase::Opened SqliteHistory::Open() {
     if (mode_ == Mode::kWrite) {
         insert_ = std::make_unique<QSqlQuery>(db_);
         insert_->prepare(QStringLiteral(
-            "INSERT INTO lines (time, bot, channel, kind, user, user_key, flags, text) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+            "INSERT INTO lines (time, bot, channel, kind, user, user_key, flags, text, folded) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     }
     return opened;
 }
@@ -255,8 +318,7 @@ std::optional<qint64> SqliteHistory::BotId(const HistoryBot& bot, QString* probl
     return id;
 }
 
-bool SqliteHistory::InsertRows(qint64 bot, const std::vector<HistoryRow>& rows,
-                               QString* problem) {
+bool SqliteHistory::InsertRows(qint64 bot, const std::vector<HistoryRow>& rows, QString* problem) {
     QVariant first;
     for (const HistoryRow& row : rows) {
         insert_->bindValue(0, row.timeMs);
@@ -267,6 +329,7 @@ bool SqliteHistory::InsertRows(qint64 bot, const std::vector<HistoryRow>& rows,
         insert_->bindValue(5, Text(HistoryUserKey(row.user)));
         insert_->bindValue(6, Text(row.flags));
         insert_->bindValue(7, Text(row.text));
+        insert_->bindValue(8, Text(FoldedText(row.text)));
         if (!insert_->exec()) {
             *problem = Reason(insert_->lastError());
             return false;
@@ -276,7 +339,7 @@ bool SqliteHistory::InsertRows(qint64 bot, const std::vector<HistoryRow>& rows,
     if (first.isNull()) return true;
     QSqlQuery index(db_);
     index.prepare(QStringLiteral(
-        "INSERT INTO lines_text (rowid, text) SELECT id, text FROM lines WHERE id >= ?"));
+        "INSERT INTO lines_text (rowid, folded) SELECT id, folded FROM lines WHERE id >= ?"));
     index.addBindValue(first);
     if (index.exec()) return true;
     *problem = Reason(index.lastError());
@@ -340,10 +403,16 @@ std::optional<QString> SqliteHistory::Search(const HistoryQuery& query,
                                              std::vector<FoundLine>* found) {
     found->clear();
     if (!db_.isOpen()) return std::nullopt;
+    // The index narrows the rows to those that hold each piece of three characters or more
+    // (a NUL, which ends an FTS5 query, cuts a word in pieces); every word is then looked for in
+    // the rows it leaves, folded as the index's copy is.
     QStringList phrases;
-    QStringList shortWords;
+    QStringList folded;
     for (const QString& word : query.words) {
-        (Indexable(word) ? phrases : shortWords) << word;
+        folded << word.toCaseFolded();
+        for (const QStringView piece : QStringView(folded.last()).split(QChar(u'\0'))) {
+            if (Indexable(piece)) phrases << piece.toString();
+        }
     }
     QString sql = QStringLiteral("SELECT lines.time, lines.channel, lines.text FROM ");
     sql += phrases.isEmpty() ? QStringLiteral("lines WHERE")
@@ -370,8 +439,9 @@ std::optional<QString> SqliteHistory::Search(const HistoryQuery& query,
     if (!select.exec()) return Reason(select.lastError());
     while (static_cast<int>(found->size()) < query.limit && select.next()) {
         const QString text = select.value(2).toString();
-        const bool all = std::all_of(shortWords.begin(), shortWords.end(), [&](const QString& w) {
-            return text.contains(w, Qt::CaseInsensitive);
+        const QString foldedText = text.toCaseFolded();
+        const bool all = std::all_of(folded.begin(), folded.end(), [&](const QString& word) {
+            return foldedText.contains(word);
         });
         if (!all) continue;
         found->push_back({select.value(0).toLongLong(), select.value(1).toString(), text});

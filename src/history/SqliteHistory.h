@@ -24,7 +24,7 @@ class SqliteHistory : public HistoryDatabase {
         kSearch,  // read only; nothing is made
     };
     // The schema this code writes; an older one is migrated when opened for writing.
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     SqliteHistory(QString path, Mode mode);
     ~SqliteHistory() override;
@@ -40,9 +40,8 @@ class SqliteHistory : public HistoryDatabase {
     int DeleteOlder(const HistoryBot& bot, qint64 beforeMs, int batch) override;
     std::optional<QString> ImportedLines(const HistoryBot& bot, const QString& log,
                                          qint64* lines) override;
-    std::optional<QString> WriteImported(const HistoryBot& bot,
-                                         const std::vector<HistoryRow>& rows, const QString& log,
-                                         qint64 lines) override;
+    std::optional<QString> WriteImported(const HistoryBot& bot, const std::vector<HistoryRow>& rows,
+                                         const QString& log, qint64 lines) override;
 
     const QString& Path() const { return path_; }
 
@@ -63,6 +62,10 @@ class SqliteHistory : public HistoryDatabase {
     std::unique_ptr<QSqlQuery> insert_;
     QHash<QString, qint64> botIds_;  // account + '\n' + server
 };
+
+// What the full-text index reads for a line: its text with letter case folded as Qt folds it, and
+// a NUL (where the index would end the text) made U+FFFD.
+QString FoldedText(const QString& text);
 
 // The name a file that is not a database is moved aside to: "history.sqlite.corrupt-" and the
 // local date and time, YYYYMMDD-HHMMSS.

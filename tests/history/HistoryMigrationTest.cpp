@@ -34,6 +34,11 @@ const char* const kVersion2[] = {
     "INSERT INTO lines_text (lines_text) VALUES ('rebuild')",
     "PRAGMA user_version = 2",
 };
+const char* const kVersion3[] = {
+    "CREATE TABLE imported_logs (bot INTEGER NOT NULL REFERENCES bots (id), log TEXT NOT NULL, "
+    "lines INTEGER NOT NULL, PRIMARY KEY (bot, log))",
+    "PRAGMA user_version = 3",
+};
 // The rows a bot of that version kept, written as its writer wrote them.
 const char* const kOldRows[] = {
     "INSERT INTO bots (account, server) VALUES ('bot1', '127.0.0.1:6112')",
@@ -41,7 +46,7 @@ const char* const kOldRows[] = {
     "(1700000000000, 1, 'Lobby', 'talk', 'Carol', 'carol', '0010', '<Carol> Hello W\u00d6rld'), "
     "(1700000001000, 1, 'Lobby', 'emote', 'dave', 'dave', '0010', '<dave> waves at ab'), "
     "(1700000002000, 1, 'Lobby', 'flags', 'dave', 'dave', '0012', ''), "
-    "(1700000003000, 1, 'Lobby', 'info', '', '', '', 'old news')",
+    "(1700000003000, 1, 'Lobby', 'info', '', '', '', 'old news \uA7C0BC')",
 };
 const char* const kOldIndexed[] = {
     "INSERT INTO lines_text (rowid, text) SELECT id, text FROM lines",
@@ -108,6 +113,13 @@ TEST(HistoryMigrationTest, AnOldFileIsBroughtUpToDateForWritingAndLeftAloneForSe
           {kVersion2, std::size(kVersion2)},
           {kOldRows, std::size(kOldRows)},
           {kOldIndexed, std::size(kOldIndexed)}}},
+        {"version 3",
+         3,
+         {{kVersion1, std::size(kVersion1)},
+          {kVersion2, std::size(kVersion2)},
+          {kVersion3, std::size(kVersion3)},
+          {kOldRows, std::size(kOldRows)},
+          {kOldIndexed, std::size(kOldIndexed)}}},
     };
     const HistoryBot bot{"bot1", "127.0.0.1:6112"};
     for (const OldSchema& schema : schemas) {
@@ -140,8 +152,10 @@ TEST(HistoryMigrationTest, AnOldFileIsBroughtUpToDateForWritingAndLeftAloneForSe
             {"w\u00f6RL", {"<Carol> Hello W\u00d6rld"}},
             {"wave", {"<dave> waves at ab"}},
             {"AB", {"<dave> waves at ab"}},
-            {"news", {"old news"}},
-            {"", {"<Carol> Hello W\u00d6rld", "<dave> waves at ab", "old news"}},
+            {"news", {"old news \uA7C0BC"}},
+            // Folded as Qt folds it, beyond the tables of SQLite's own tokenizer.
+            {"\uA7C1bc", {"old news \uA7C0BC"}},
+            {"", {"<Carol> Hello W\u00d6rld", "<dave> waves at ab", "old news \uA7C0BC"}},
         };
         for (const auto& [words, expected] : cases) {
             EXPECT_EQ(Find(history, QString::fromUtf8(words)), expected.join(u'\n').toStdString())
