@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "history/SqliteSchema.h"
+
 namespace zarivok {
 namespace {
 
@@ -24,106 +26,6 @@ bool NotADatabase(const QSqlError& error) {
     const int code = error.nativeErrorCode().toInt() & 0xff;
     return code == kSqliteCorrupt || code == kSqliteNotADatabase;
 }
-
-QString Reason(const QSqlError& error) {
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return text.isEmpty() ? QStringLiteral("unknown error") : text;
-}
-
-// Each step takes the schema from the version before it to its own; a database is brought up to
-// date one step at a time, each in a transaction of its own.
-const char* const kVersion1[] = {
-    "CREATE TABLE bots (id INTEGER PRIMARY KEY, account TEXT NOT NULL, server TEXT NOT NULL, "
-    "UNIQUE (account, server))",
-    "CREATE TABLE lines (id INTEGER PRIMARY KEY, time INTEGER NOT NULL, "
-    "bot INTEGER NOT NULL REFERENCES bots (id), channel TEXT NOT NULL, kind TEXT NOT NULL, "
-    "user TEXT NOT NULL, user_key TEXT NOT NULL, flags TEXT NOT NULL, text TEXT NOT NULL)",
-    "CREATE INDEX lines_by_user ON lines (user_key, time)",
-    "CREATE INDEX lines_by_bot ON lines (bot, time)",
-    "CREATE INDEX lines_by_time ON lines (time)",
-};
-// The full-text index: every three characters of each line, folded to one letter case. The
-// writer adds each transaction's lines to it in one statement (an insert trigger would make FTS5
-// write a segment of its own for every line: six times slower).
-const char* const kVersion2[] = {
-    "CREATE VIRTUAL TABLE lines_text USING fts5 (text, content = 'lines', "
-    "content_rowid = 'id', tokenize = 'trigram')",
-    "CREATE TRIGGER lines_text_removed AFTER DELETE ON lines BEGIN "
-    "INSERT INTO lines_text (lines_text, rowid, text) VALUES ('delete', old.id, old.text); END",
-    "INSERT INTO lines_text (lines_text) VALUES ('rebuild')",
-};
-
-// Which lines of each bot's day logs were read into the history.
-const char* const kVersion3[] = {
-    "CREATE TABLE imported_logs (bot INTEGER NOT NULL REFERENCES bots (id), log TEXT NOT NULL, "
-    "lines INTEGER NOT NULL, PRIMARY KEY (bot, log))",
-};
-
-// The index reads a copy of each text folded as Qt folds letter case. The trigram tokenizer's
-// own folding follows older Unicode tables than Qt's (it leaves U+A7C0 and Georgian Mtavruli
-// as they are, which Qt folds), so it missed lines the operator's word matches; and it ends a
-// text at its first NUL, which the copy replaces.
-const char* const kVersion4[] = {
-    "ALTER TABLE lines ADD COLUMN folded TEXT NOT NULL DEFAULT ''",
-    "DROP TRIGGER lines_text_removed",
-    "DROP TABLE lines_text",
-};
-const char* const kVersion4Index[] = {
-    "CREATE VIRTUAL TABLE lines_text USING fts5 (folded, content = 'lines', "
-    "content_rowid = 'id', tokenize = 'trigram case_sensitive 1')",
-    "CREATE TRIGGER lines_text_removed AFTER DELETE ON lines BEGIN "
-    "INSERT INTO lines_text (lines_text, rowid, folded) VALUES ('delete', old.id, old.folded); "
-    "END",
-    "INSERT INTO lines_text (lines_text) VALUES ('rebuild')",
-};
-
-bool Run(QSqlQuery& query, const char* const* statements, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        if (!query.exec(QString::fromLatin1(statements[i]))) return false;
-    }
-    return true;
-}
-
-// The folded copy of every row, written before the index that reads it is made.
-bool FoldEveryText(QSqlDatabase& db, QString* problem) {
-    QSqlQuery rows(db);
-    rows.setForwardOnly(true);
-    QSqlQuery update(db);
-    if (!rows.exec(QStringLiteral("SELECT id, text FROM lines"))) {
-        *problem = Reason(rows.lastError());
-        return false;
-    }
-    if (!update.prepare(QStringLiteral("UPDATE lines SET folded = ? WHERE id = ?"))) {
-        *problem = Reason(update.lastError());
-        return false;
-    }
-    while (rows.next()) {
-        update.bindValue(0, FoldedText(rows.value(1).toString()));
-        update.bindValue(1, rows.value(0));
-        if (!update.exec()) {
-            *problem = Reason(update.lastError());
-            return false;
-        }
-    }
-    if (!rows.lastError().isValid()) return true;
-    *problem = Reason(rows.lastError());
-    return false;
-}
-
-struct Step {
-    const char* const* statements;
-    size_t count;
-    // Then, when given, the rows' own part of the step and the statements after it.
-    bool (*rows)(QSqlDatabase& db, QString* problem) = nullptr;
-    const char* const* after = nullptr;
-    size_t afterCount = 0;
-};
-const Step kSteps[] = {
-    {kVersion1, std::size(kVersion1)},
-    {kVersion2, std::size(kVersion2)},
-    {kVersion3, std::size(kVersion3)},
-    {kVersion4, std::size(kVersion4), &FoldEveryText, kVersion4Index, std::size(kVersion4Index)},
-};
 
 // A piece of a word the trigram index can look up has three characters at least.
 bool Indexable(QStringView piece) { return piece.toUcs4().size() >= 3; }
@@ -147,12 +49,6 @@ bool MakeOwnFile(const QString& path) {
 }
 
 }  // namespace
-
-QString FoldedText(const QString& text) {
-    QString folded = text.toCaseFolded();
-    folded.replace(QChar(u'\0'), QChar::ReplacementCharacter);
-    return folded;
-}
 
 QString CorruptName(const QString& path, const QDateTime& when) {
     return path % QStringLiteral(".corrupt-") % when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -187,7 +83,7 @@ SqliteHistory::Outcome SqliteHistory::OpenConnection(QString* problem) {
                               ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
                               : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db_.open()) {
-        *problem = Reason(db_.lastError());
+        *problem = SqlReason(db_.lastError());
         return NotADatabase(db_.lastError()) ? Outcome::kNotADatabase : Outcome::kFailed;
     }
     QSqlQuery query(db_);
@@ -198,7 +94,7 @@ SqliteHistory::Outcome SqliteHistory::OpenConnection(QString* problem) {
                               query.exec(QStringLiteral("PRAGMA synchronous = NORMAL")) &&
                               query.exec(QStringLiteral("PRAGMA cache_size = -4096"));
     if (!ok) {
-        *problem = Reason(query.lastError());
+        *problem = SqlReason(query.lastError());
         return NotADatabase(query.lastError()) ? Outcome::kNotADatabase : Outcome::kFailed;
     }
     return Migrate(problem);
@@ -207,7 +103,7 @@ SqliteHistory::Outcome SqliteHistory::OpenConnection(QString* problem) {
 SqliteHistory::Outcome SqliteHistory::Migrate(QString* problem) {
     QSqlQuery query(db_);
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
-        *problem = Reason(query.lastError());
+        *problem = SqlReason(query.lastError());
         return NotADatabase(query.lastError()) ? Outcome::kNotADatabase : Outcome::kFailed;
     }
     int version = query.value(0).toInt();
@@ -226,21 +122,10 @@ SqliteHistory::Outcome SqliteHistory::Migrate(QString* problem) {
                        .arg(kSchemaVersion);
         return Outcome::kFailed;
     }
-    for (; version < kSchemaVersion; ++version) {
-        const Step& step = kSteps[version];
-        db_.transaction();
-        QString failed;
-        if (!Run(query, step.statements, step.count) || (step.rows && !step.rows(db_, &failed)) ||
-            !Run(query, step.after, step.afterCount)) {
-            *problem = failed.isEmpty() ? Reason(query.lastError()) : failed;
-            db_.rollback();
-            return NotADatabase(query.lastError()) ? Outcome::kNotADatabase : Outcome::kFailed;
-        }
-        query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
-        if (!db_.commit()) {
-            *problem = Reason(db_.lastError());
-            return Outcome::kFailed;
-        }
+    // A statement still open would keep the tables a step drops locked.
+    query.finish();
+    if (const auto error = MigrateSqliteSchema(db_, version, problem)) {
+        return NotADatabase(*error) ? Outcome::kNotADatabase : Outcome::kFailed;
     }
     return Outcome::kOk;
 }
@@ -303,14 +188,14 @@ std::optional<qint64> SqliteHistory::BotId(const HistoryBot& bot, QString* probl
     query.addBindValue(bot.account);
     query.addBindValue(bot.server);
     if (!query.exec()) {
-        *problem = Reason(query.lastError());
+        *problem = SqlReason(query.lastError());
         return std::nullopt;
     }
     query.prepare(QStringLiteral("SELECT id FROM bots WHERE account = ? AND server = ?"));
     query.addBindValue(bot.account);
     query.addBindValue(bot.server);
     if (!query.exec() || !query.next()) {
-        *problem = Reason(query.lastError());
+        *problem = SqlReason(query.lastError());
         return std::nullopt;
     }
     const qint64 id = query.value(0).toLongLong();
@@ -331,7 +216,7 @@ bool SqliteHistory::InsertRows(qint64 bot, const std::vector<HistoryRow>& rows, 
         insert_->bindValue(7, Text(row.text));
         insert_->bindValue(8, Text(FoldedText(row.text)));
         if (!insert_->exec()) {
-            *problem = Reason(insert_->lastError());
+            *problem = SqlReason(insert_->lastError());
             return false;
         }
         if (first.isNull()) first = insert_->lastInsertId();
@@ -342,7 +227,7 @@ bool SqliteHistory::InsertRows(qint64 bot, const std::vector<HistoryRow>& rows, 
         "INSERT INTO lines_text (rowid, folded) SELECT id, folded FROM lines WHERE id >= ?"));
     index.addBindValue(first);
     if (index.exec()) return true;
-    *problem = Reason(index.lastError());
+    *problem = SqlReason(index.lastError());
     return false;
 }
 
@@ -350,7 +235,7 @@ std::optional<QString> SqliteHistory::WriteWith(const HistoryBot& bot,
                                                 const std::vector<HistoryRow>& rows,
                                                 const QString* log, qint64 lines) {
     if (!insert_) return QStringLiteral("the history is not open");
-    if (!db_.transaction()) return Reason(db_.lastError());
+    if (!db_.transaction()) return SqlReason(db_.lastError());
     QString problem;
     const std::optional<qint64> id = BotId(bot, &problem);
     bool ok = id.has_value() && InsertRows(*id, rows, &problem);
@@ -362,10 +247,10 @@ std::optional<QString> SqliteHistory::WriteWith(const HistoryBot& bot,
         note.addBindValue(*log);
         note.addBindValue(lines);
         ok = note.exec();
-        if (!ok) problem = Reason(note.lastError());
+        if (!ok) problem = SqlReason(note.lastError());
     }
     if (ok && db_.commit()) return std::nullopt;
-    if (ok) problem = Reason(db_.lastError());
+    if (ok) problem = SqlReason(db_.lastError());
     db_.rollback();
     // A bot added in the transaction that failed is gone with it.
     botIds_.clear();
@@ -394,7 +279,7 @@ std::optional<QString> SqliteHistory::ImportedLines(const HistoryBot& bot, const
     query.addBindValue(bot.account);
     query.addBindValue(bot.server);
     query.addBindValue(log);
-    if (!query.exec()) return Reason(query.lastError());
+    if (!query.exec()) return SqlReason(query.lastError());
     if (query.next()) *lines = query.value(0).toLongLong();
     return std::nullopt;
 }
@@ -426,7 +311,7 @@ std::optional<QString> SqliteHistory::Search(const HistoryQuery& query,
     sql += QStringLiteral(" ORDER BY lines.time DESC, lines.id DESC");
     QSqlQuery select(db_);
     select.setForwardOnly(true);
-    if (!select.prepare(sql)) return Reason(select.lastError());
+    if (!select.prepare(sql)) return SqlReason(select.lastError());
     if (!phrases.isEmpty()) {
         QStringList quoted;
         for (const QString& phrase : phrases) quoted << Phrase(phrase);
@@ -436,7 +321,7 @@ std::optional<QString> SqliteHistory::Search(const HistoryQuery& query,
         select.bindValue(QStringLiteral(":user"), HistoryUserKey(query.user));
     if (query.sinceMs) select.bindValue(QStringLiteral(":since"), *query.sinceMs);
     if (query.untilMs) select.bindValue(QStringLiteral(":until"), *query.untilMs);
-    if (!select.exec()) return Reason(select.lastError());
+    if (!select.exec()) return SqlReason(select.lastError());
     while (static_cast<int>(found->size()) < query.limit && select.next()) {
         const QString text = select.value(2).toString();
         const QString foldedText = text.toCaseFolded();
@@ -446,7 +331,7 @@ std::optional<QString> SqliteHistory::Search(const HistoryQuery& query,
         if (!all) continue;
         found->push_back({select.value(0).toLongLong(), select.value(1).toString(), text});
     }
-    if (select.lastError().isValid()) return Reason(select.lastError());
+    if (select.lastError().isValid()) return SqlReason(select.lastError());
     std::reverse(found->begin(), found->end());
     return std::nullopt;
 }
@@ -464,7 +349,7 @@ std::optional<QString> SqliteHistory::Seen(const QString& user, const QString& s
         "ORDER BY lines.time DESC, lines.id DESC LIMIT 1"));
     query.addBindValue(HistoryUserKey(user));
     query.addBindValue(server);
-    if (!query.exec()) return Reason(query.lastError());
+    if (!query.exec()) return SqlReason(query.lastError());
     if (query.next()) {
         *seen = SeenLine{query.value(0).toString(), query.value(1).toString(),
                          query.value(2).toLongLong()};

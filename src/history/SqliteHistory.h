@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "history/HistoryDatabase.h"
+#include "history/SqliteSchema.h"
 
 class QSqlQuery;
 
@@ -24,7 +25,7 @@ class SqliteHistory : public HistoryDatabase {
         kSearch,  // read only; nothing is made
     };
     // The schema this code writes; an older one is migrated when opened for writing.
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = kSqliteSchemaVersion;
 
     SqliteHistory(QString path, Mode mode);
     ~SqliteHistory() override;
@@ -62,10 +63,6 @@ class SqliteHistory : public HistoryDatabase {
     std::unique_ptr<QSqlQuery> insert_;
     QHash<QString, qint64> botIds_;  // account + '\n' + server
 };
-
-// What the full-text index reads for a line: its text with letter case folded as Qt folds it, and
-// a NUL (where the index would end the text) made U+FFFD.
-QString FoldedText(const QString& text);
 
 // The name a file that is not a database is moved aside to: "history.sqlite.corrupt-" and the
 // local date and time, YYYYMMDD-HHMMSS.

@@ -143,7 +143,7 @@ TEST(HistoryMigrationTest, AnOldFileIsBroughtUpToDateForWritingAndLeftAloneForSe
         EXPECT_FALSE(QFile::exists(path + "-wal"));
 
         SqliteHistory history(path, SqliteHistory::Mode::kWrite);
-        ASSERT_EQ(history.Open().problem, "");
+        ASSERT_EQ(history.Open().problem.toStdString(), "");
         EXPECT_EQ(UserVersion(path), SqliteHistory::kSchemaVersion);
         // The old rows are found by words, parts of words and short words, in any letter case;
         // the flags row, as ever, never.
