@@ -124,7 +124,9 @@ std::optional<StartOptions> ReadCommandLine(QCoreApplication& app) {
         QStringLiteral("Read the day logs (logs/YYYY-MM-DD.log) into the history as the lines of "
                        "the account and server Config.ini names, and end. Lines read before are "
                        "not added again, so it may be run again as the logs grow, also while the "
-                       "bot runs on the same profile."));
+                       "bot runs on the same profile. Meant for the logs of the days before the "
+                       "history was kept: a line the history kept itself is added a second "
+                       "time."));
     parser.addOption(importLogs);
     parser.process(app);
 
