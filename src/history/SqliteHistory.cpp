@@ -30,6 +30,10 @@ bool NotADatabase(const QSqlError& error) {
 // A piece of a word the trigram index can look up has three characters at least.
 bool Indexable(QStringView piece) { return piece.toUcs4().size() >= 3; }
 
+// SQLite hands a text to Qt as UTF-16 with U+FFFE and U+FFFF made U+FFFD (a chat line may hold
+// them); its bytes, read as a blob, are the text as it was written.
+QString TextOf(const QVariant& utf8) { return QString::fromUtf8(utf8.toByteArray()); }
+
 // A word as an FTS5 phrase: inside double quotes nothing is syntax but a doubled quote.
 QString Phrase(const QString& word) {
     QString inner = word;
@@ -299,7 +303,8 @@ std::optional<QString> SqliteHistory::Search(const HistoryQuery& query,
             if (Indexable(piece)) phrases << piece.toString();
         }
     }
-    QString sql = QStringLiteral("SELECT lines.time, lines.channel, lines.text FROM ");
+    QString sql = QStringLiteral(
+        "SELECT lines.time, CAST(lines.channel AS BLOB), CAST(lines.text AS BLOB) FROM ");
     sql += phrases.isEmpty() ? QStringLiteral("lines WHERE")
                              : QStringLiteral(
                                    "lines_text JOIN lines ON lines.id = "
@@ -323,13 +328,13 @@ std::optional<QString> SqliteHistory::Search(const HistoryQuery& query,
     if (query.untilMs) select.bindValue(QStringLiteral(":until"), *query.untilMs);
     if (!select.exec()) return SqlReason(select.lastError());
     while (static_cast<int>(found->size()) < query.limit && select.next()) {
-        const QString text = select.value(2).toString();
+        const QString text = TextOf(select.value(2));
         const QString foldedText = text.toCaseFolded();
         const bool all = std::all_of(folded.begin(), folded.end(), [&](const QString& word) {
             return foldedText.contains(word);
         });
         if (!all) continue;
-        found->push_back({select.value(0).toLongLong(), select.value(1).toString(), text});
+        found->push_back({select.value(0).toLongLong(), TextOf(select.value(1)), text});
     }
     if (select.lastError().isValid()) return SqlReason(select.lastError());
     std::reverse(found->begin(), found->end());
@@ -343,7 +348,8 @@ std::optional<QString> SqliteHistory::Seen(const QString& user, const QString& s
     QSqlQuery query(db_);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(
-        "SELECT lines.user, lines.channel, lines.time FROM lines JOIN bots ON bots.id = lines.bot "
+        "SELECT CAST(lines.user AS BLOB), CAST(lines.channel AS BLOB), lines.time FROM lines "
+        "JOIN bots ON bots.id = lines.bot "
         "WHERE lines.user_key = ? AND bots.server = ? AND lines.kind IN "
         "('talk', 'emote', 'join', 'leave', 'whisper-from') "
         "ORDER BY lines.time DESC, lines.id DESC LIMIT 1"));
@@ -351,8 +357,8 @@ std::optional<QString> SqliteHistory::Seen(const QString& user, const QString& s
     query.addBindValue(server);
     if (!query.exec()) return SqlReason(query.lastError());
     if (query.next()) {
-        *seen = SeenLine{query.value(0).toString(), query.value(1).toString(),
-                         query.value(2).toLongLong()};
+        *seen =
+            SeenLine{TextOf(query.value(0)), TextOf(query.value(1)), query.value(2).toLongLong()};
     }
     return std::nullopt;
 }

@@ -298,7 +298,8 @@ TEST_F(HistorySearchTest, ItPrintsLocalTimeAndChannelAndExitsTwoWhenTheFileIsNoD
 }
 
 // What the search fuzzer found: SQLite's tokenizer folds letter case by older tables than Qt's
-// (a true match was missed, a false one given) and ends a text and a query at a NUL.
+// (a true match was missed) and ends a text and a query at a NUL; and SQLite gives U+FFFE and
+// U+FFFF back to Qt as U+FFFD.
 TEST(HistorySearchFoldingTest, WordsMatchAsQtFoldsThemAndANulIsACharacterLikeAnyOther) {
     QTemporaryDir folder;
     SqliteHistory history(folder.filePath("history.sqlite"), SqliteHistory::Mode::kWrite);
@@ -309,6 +310,7 @@ TEST(HistorySearchFoldingTest, WordsMatchAsQtFoldsThemAndANulIsACharacterLikeAny
         QString::fromUtf8("<carol> \u0130stanbul"),
         QString::fromUtf8("<carol> \U0001E900\U0001E901 Adlam"),
         QString::fromUtf8("<carol> ab\0cdefg", 16),
+        QString::fromUtf8("<carol> \uFFFE\uFFFF nonchar\u00c4cters"),
     };
     std::vector<HistoryRow> rows;
     for (const QString& text : texts) {
@@ -327,6 +329,9 @@ TEST(HistorySearchFoldingTest, WordsMatchAsQtFoldsThemAndANulIsACharacterLikeAny
         {QString::fromUtf8("b\0cde", 5), {4}},
         {QString::fromUtf8("\0", 1), {4}},
         {QString::fromUtf8("abc"), {}},
+        // Given back as they were written, not as U+FFFD.
+        {QString::fromUtf8("\uFFFF non"), {5}},
+        {QString::fromUtf8("\u00e4c"), {5}},
     };
     for (const auto& [word, expected] : cases) {
         std::vector<FoundLine> found;
