@@ -10,6 +10,7 @@ namespace {
 
 // "[" and "] " around the time of day: the stamp is never longer than this in any locale.
 constexpr qsizetype kMostStampChars = 40;
+constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
 
 bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
 
@@ -91,7 +92,9 @@ std::optional<QTime> ReadStampTime(QStringView text) {
     int count = 0;
     bool inNumber = false;
     std::optional<bool> afternoon;
-    const QLocale locale;
+    // Asked of the locale once: every line has a stamp.
+    static const QString localeAm = QLocale().amText();
+    static const QString localePm = QLocale().pmText();
     qsizetype i = 0;
     while (i < text.size()) {
         const QChar c = text[i];
@@ -115,7 +118,7 @@ std::optional<QTime> ReadStampTime(QStringView text) {
         // The rest must be the locale's AM or PM text, or the English one.
         bool matched = false;
         for (const auto& [marker, pm] :
-             {std::pair{locale.amText(), false}, std::pair{locale.pmText(), true},
+             {std::pair{localeAm, false}, std::pair{localePm, true},
               std::pair{QStringLiteral("AM"), false}, std::pair{QStringLiteral("PM"), true}}) {
             if (!marker.isEmpty() && !afternoon &&
                 text.sliced(i).startsWith(marker, Qt::CaseInsensitive)) {
@@ -139,9 +142,17 @@ std::optional<QTime> ReadStampTime(QStringView text) {
 }
 
 DayLogRows::DayLogRows(const QDate& date, DayLogContext context, qint64 skip)
-    : date_(date), context_(std::move(context)), skip_(skip) {}
+    : date_(date), context_(std::move(context)), skip_(skip) {
+    const QDateTime start = date.startOfDay();
+    const QDateTime end = date.addDays(1).startOfDay();
+    if (start.time() == QTime(0, 0) && start.msecsTo(end) == kDayMs) {
+        dayStartMs_ = start.toMSecsSinceEpoch();
+    }
+}
 
 qint64 DayLogRows::TimeOf(QTime time) {
+    // A day without a change of the clock: no time zone lookup for each second of it.
+    if (dayStartMs_) return *dayStartMs_ + time.msecsSinceStartOfDay();
     if (time != cachedTime_) {
         cachedTime_ = time;
         cachedMs_ = QDateTime(date_, time).toMSecsSinceEpoch();

@@ -58,7 +58,9 @@ class DayLogRows {
     qint64 skip_;
     qint64 read_ = 0;
     std::optional<qint64> lastTimeMs_;
-    // Consecutive lines mostly share one second: its stamp is converted once.
+    // The day's start, when it has 24 hours; otherwise each stamp is looked up, consecutive
+    // lines mostly sharing one second.
+    std::optional<qint64> dayStartMs_;
     QTime cachedTime_;
     qint64 cachedMs_ = 0;
     std::vector<HistoryRow> waiting_;
