@@ -16,8 +16,10 @@
 #include "history/HistorySearch.h"
 #include "history/PostgresAddress.h"
 #include "history/PostgresHistory.h"
+#include "history/LogImport.h"
 #include "history/SqliteHistory.h"
 #include "scripts/ScriptHost.h"
+#include "settings/Settings.h"
 #include "web/WebConsole.h"
 
 namespace zarivok {
@@ -128,6 +130,15 @@ std::optional<StartOptions> ReadCommandLine(QCoreApplication& app) {
                                &since, &until, &limit}) {
         parser.addOption(*option);
     }
+    const QCommandLineOption importLogs(
+        QStringLiteral("import-logs"),
+        QStringLiteral("Read the day logs (logs/YYYY-MM-DD.log) into the history as the lines of "
+                       "the account and server Config.ini names, and end. Lines read before are "
+                       "not added again, so it may be run again as the logs grow, also while the "
+                       "bot runs on the same profile. Meant for the logs of the days before the "
+                       "history was kept: a line the history kept itself is added a second "
+                       "time."));
+    parser.addOption(importLogs);
     parser.process(app);
 
     const QString programFolder = QCoreApplication::applicationDirPath();
@@ -201,6 +212,7 @@ std::optional<StartOptions> ReadCommandLine(QCoreApplication& app) {
         }
         options.search = query;
     }
+    options.importLogs = parser.isSet(importLogs);
     if (parser.isSet(web)) {
         QString problem;
         options.web = ParseWebAddress(parser.value(web), &problem);
@@ -261,6 +273,23 @@ void StartHistory(Bot& bot, const StartOptions& options) {
 int RunSearch(const StartOptions& options) {
     const auto database = MakeHistory(options, false);
     return PrintSearch(*database, *options.search, stdout, stderr);
+}
+
+int RunImportLogs(const StartOptions& options) {
+    // --no-log leaves the folder out of the paths; the logs written before are still there.
+    const QString folder = options.paths.logsFolder.isEmpty()
+                               ? ProfilePaths::ForFolder(QDir::currentPath()).logsFolder
+                               : options.paths.logsFolder;
+    Settings settings;
+    LoadSettings(options.paths.configFile, settings);
+    if (settings.strUser.isEmpty() || settings.strServer.isEmpty()) {
+        std::fprintf(stderr, "zarivok: %s names no User and Server: the lines would be no bot's\n",
+                     qPrintable(QDir::toNativeSeparators(options.paths.configFile)));
+        return 2;
+    }
+    LogImport import{folder, {settings.strUser, settings.strServer}, {{}, settings.strUser}};
+    const auto database = MakeHistory(options, true);
+    return PrintLogImport(import, *database, stderr);
 }
 
 std::unique_ptr<WebConsole> OpenWebConsole(Bot& bot, const StartOptions& options,

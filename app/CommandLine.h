@@ -31,6 +31,8 @@ struct StartOptions {
     int historyDays = 0;
     // --search: the program prints what the history finds and ends.
     std::optional<HistoryQuery> search;
+    // --import-logs: the program reads the day logs into the history and ends.
+    bool importLogs = false;
 };
 
 class Bot;
@@ -61,6 +63,9 @@ void StartHistory(Bot& bot, const StartOptions& options);
 
 // --search: prints the lines found and returns the program's exit status.
 int RunSearch(const StartOptions& options);
+
+// --import-logs: reads the day logs into the history and returns the program's exit status.
+int RunImportLogs(const StartOptions& options);
 
 // Starts the web console when the command line asks for it; where it listens is also written to
 // status, when given (the headless bot's standard error).

@@ -58,9 +58,9 @@ int main(int argc, char** argv) {
     // A closed stdout must not end the bot; writes to it then simply fail.
     std::signal(SIGPIPE, SIG_IGN);
     // Help, version and the headless bot need no display.
-    const bool desktop = !HasArgument(
-        argc, argv,
-        {"--headless", "--help", "-h", "-?", "--help-all", "--version", "-v", "--search"});
+    const bool desktop = !HasArgument(argc, argv,
+                                      {"--headless", "--help", "-h", "-?", "--help-all",
+                                       "--version", "-v", "--search", "--import-logs"});
     if (desktop && !DisplayReachable()) {
         std::fprintf(stderr,
                      "zarivok: there is no display to open the window on; start it with "
@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     const auto options = ReadCommandLine(app);
     if (!options) return 2;
     if (options->search) return RunSearch(*options);
+    if (options->importLogs) return RunImportLogs(*options);
     HeadlessFrontEnd frontEnd(options->paths, stdout, stderr, STDIN_FILENO);
     frontEnd.bot().UserList().SetMasterEnabled(options->masterEnabled);
     const auto console = OpenWebConsole(frontEnd.bot(), *options, stderr);

@@ -10,10 +10,10 @@ void AppendPaneHead(EventKind kind, QStringView user, QString& out) {
             out += u'<' % user % QStringLiteral("> ");
             return;
         case EventKind::kWhisperFrom:
-            out += QStringLiteral("<From: ") % user % QStringLiteral("> ");
+            out += QLatin1String(kWhisperFromHead) % user % QStringLiteral("> ");
             return;
         case EventKind::kWhisperTo:
-            out += QStringLiteral("<To: ") % user % QStringLiteral("> ");
+            out += QLatin1String(kWhisperToHead) % user % QStringLiteral("> ");
             return;
         default:
             return;
@@ -38,11 +38,11 @@ bool AppendPaneText(const ChatEvent& event, QString& out) {
             out += u'<' % event.user % u' ' % event.text % u'>';
             return true;
         case EventKind::kJoin:
-            out += QStringLiteral("-- ") % event.user %
-                   QStringLiteral(" has joined the channel using ") % event.product % u'.';
+            out += QLatin1String(kNoticeHead) % event.user % QLatin1String(kJoinedUsing) %
+                   event.product % u'.';
             return true;
         case EventKind::kLeave:
-            out += QStringLiteral("-- ") % event.user % QStringLiteral(" has left the channel.");
+            out += QLatin1String(kNoticeHead) % event.user % QLatin1String(kLeftChannel);
             return true;
         case EventKind::kBroadcast:
         case EventKind::kInfo:
@@ -50,7 +50,7 @@ bool AppendPaneText(const ChatEvent& event, QString& out) {
             out += event.text;
             return true;
         case EventKind::kChannel:
-            out += QStringLiteral("Joined Channel: ") % event.text;
+            out += QLatin1String(kJoinedChannel) % event.text;
             return true;
         case EventKind::kChannelFull:
             out += QStringLiteral("Channel ") % event.text % QStringLiteral(" is full");
@@ -62,7 +62,7 @@ bool AppendPaneText(const ChatEvent& event, QString& out) {
             out += QStringLiteral("Channel ") % event.text % QStringLiteral(" is restricted");
             return true;
         case EventKind::kUniqueName:
-            out += QStringLiteral("Successfully logged in as ") % event.user;
+            out += QLatin1String(kLoggedInAs) % event.user;
             return true;
         case EventKind::kLoginRefused:
             out += QStringLiteral("Your Login is Incorrect");

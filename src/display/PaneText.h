@@ -8,6 +8,15 @@
 
 namespace zarivok {
 
+// The fixed parts of the pane's lines, which the day log's reader looks for too.
+inline constexpr char kNoticeHead[] = "-- ";
+inline constexpr char kJoinedUsing[] = " has joined the channel using ";
+inline constexpr char kLeftChannel[] = " has left the channel.";
+inline constexpr char kJoinedChannel[] = "Joined Channel: ";
+inline constexpr char kLoggedInAs[] = "Successfully logged in as ";
+inline constexpr char kWhisperFromHead[] = "<From: ";
+inline constexpr char kWhisperToHead[] = "<To: ";
+
 // The text of the chat pane's line for an event, without its time stamp and line end, as the
 // chat view writes it: what the history keeps and finds. A join or a leave has its notice's text
 // whether or not the pane shows notices; an event the pane writes no line for has none.

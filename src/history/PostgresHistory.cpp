@@ -371,7 +371,8 @@ std::optional<QString> PostgresHistory::Search(const HistoryQuery& query,
                                                std::vector<FoundLine>* found) {
     found->clear();
     if (!db_.isOpen()) return std::nullopt;
-    QString sql = QStringLiteral("SELECT time, channel, text FROM lines WHERE kind <> 'flags'");
+    QString sql = QStringLiteral(
+        "SELECT time, channel, text, kind, \"user\", flags FROM lines WHERE kind <> 'flags'");
     for (qsizetype i = 0; i < query.words.size(); ++i) {
         sql += QLatin1String(" AND folded LIKE '%' || ? || '%' ESCAPE E'\\\\'");
     }
@@ -390,7 +391,9 @@ std::optional<QString> PostgresHistory::Search(const HistoryQuery& query,
     if (!select.exec()) return Failed(select.lastError());
     while (select.next()) {
         found->push_back(
-            {select.value(0).toLongLong(), select.value(1).toString(), select.value(2).toString()});
+            {select.value(0).toLongLong(), select.value(1).toString(), select.value(2).toString(),
+             HistoryKindNamed(select.value(3).toString()).value_or(HistoryKind::kInfo),
+             select.value(4).toString(), select.value(5).toString()});
     }
     if (select.lastError().isValid()) return Failed(select.lastError());
     std::reverse(found->begin(), found->end());

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "history/SqliteSchema.h"
+
 namespace zarivok {
 namespace {
 
@@ -25,51 +27,12 @@ bool NotADatabase(const QSqlError& error) {
     return code == kSqliteCorrupt || code == kSqliteNotADatabase;
 }
 
-QString Reason(const QSqlError& error) {
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return text.isEmpty() ? QStringLiteral("unknown error") : text;
-}
+// A piece of a word the trigram index can look up has three characters at least.
+bool Indexable(QStringView piece) { return piece.toUcs4().size() >= 3; }
 
-// Each step takes the schema from the version before it to its own; a database is brought up to
-// date one step at a time, each in a transaction of its own.
-const char* const kVersion1[] = {
-    "CREATE TABLE bots (id INTEGER PRIMARY KEY, account TEXT NOT NULL, server TEXT NOT NULL, "
-    "UNIQUE (account, server))",
-    "CREATE TABLE lines (id INTEGER PRIMARY KEY, time INTEGER NOT NULL, "
-    "bot INTEGER NOT NULL REFERENCES bots (id), channel TEXT NOT NULL, kind TEXT NOT NULL, "
-    "user TEXT NOT NULL, user_key TEXT NOT NULL, flags TEXT NOT NULL, text TEXT NOT NULL)",
-    "CREATE INDEX lines_by_user ON lines (user_key, time)",
-    "CREATE INDEX lines_by_bot ON lines (bot, time)",
-    "CREATE INDEX lines_by_time ON lines (time)",
-};
-// The full-text index: every three characters of each line, folded to one letter case. The
-// writer adds each transaction's lines to it in one statement (an insert trigger would make FTS5
-// write a segment of its own for every line: six times slower).
-const char* const kVersion2[] = {
-    "CREATE VIRTUAL TABLE lines_text USING fts5 (text, content = 'lines', "
-    "content_rowid = 'id', tokenize = 'trigram')",
-    "CREATE TRIGGER lines_text_removed AFTER DELETE ON lines BEGIN "
-    "INSERT INTO lines_text (lines_text, rowid, text) VALUES ('delete', old.id, old.text); END",
-    "INSERT INTO lines_text (lines_text) VALUES ('rebuild')",
-};
-
-// Which lines of each bot's day logs were read into the history.
-const char* const kVersion3[] = {
-    "CREATE TABLE imported_logs (bot INTEGER NOT NULL REFERENCES bots (id), log TEXT NOT NULL, "
-    "lines INTEGER NOT NULL, PRIMARY KEY (bot, log))",
-};
-
-struct Step {
-    const char* const* statements;
-    size_t count;
-};
-const Step kSteps[] = {{kVersion1, std::size(kVersion1)},
-                       {kVersion2, std::size(kVersion2)},
-                       {kVersion3, std::size(kVersion3)}};
-
-// A word the trigram index can look up has three characters at least; a shorter one is looked
-// for in the lines the rest of the search leaves.
-bool Indexable(const QString& word) { return word.toUcs4().size() >= 3; }
+// SQLite hands a text to Qt as UTF-16 with U+FFFE and U+FFFF made U+FFFD (a chat line may hold
+// them); its bytes, read as a blob, are the text as it was written.
+QString TextOf(const QVariant& utf8) { return QString::fromUtf8(utf8.toByteArray()); }
 
 // A word as an FTS5 phrase: inside double quotes nothing is syntax but a doubled quote.
 QString Phrase(const QString& word) {
@@ -124,7 +87,7 @@ SqliteHistory::Outcome SqliteHistory::OpenConnection(QString* problem) {
                               ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
                               : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db_.open()) {
-        *problem = Reason(db_.lastError());
+        *problem = SqlReason(db_.lastError());
         return NotADatabase(db_.lastError()) ? Outcome::kNotADatabase : Outcome::kFailed;
     }
     QSqlQuery query(db_);
@@ -135,7 +98,7 @@ SqliteHistory::Outcome SqliteHistory::OpenConnection(QString* problem) {
                               query.exec(QStringLiteral("PRAGMA synchronous = NORMAL")) &&
                               query.exec(QStringLiteral("PRAGMA cache_size = -4096"));
     if (!ok) {
-        *problem = Reason(query.lastError());
+        *problem = SqlReason(query.lastError());
         return NotADatabase(query.lastError()) ? Outcome::kNotADatabase : Outcome::kFailed;
     }
     return Migrate(problem);
@@ -144,7 +107,7 @@ SqliteHistory::Outcome SqliteHistory::OpenConnection(QString* problem) {
 SqliteHistory::Outcome SqliteHistory::Migrate(QString* problem) {
     QSqlQuery query(db_);
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
-        *problem = Reason(query.lastError());
+        *problem = SqlReason(query.lastError());
         return NotADatabase(query.lastError()) ? Outcome::kNotADatabase : Outcome::kFailed;
     }
     int version = query.value(0).toInt();
@@ -163,21 +126,10 @@ SqliteHistory::Outcome SqliteHistory::Migrate(QString* problem) {
                        .arg(kSchemaVersion);
         return Outcome::kFailed;
     }
-    for (; version < kSchemaVersion; ++version) {
-        const Step& step = kSteps[version];
-        db_.transaction();
-        for (size_t i = 0; i < step.count; ++i) {
-            if (!query.exec(QString::fromLatin1(step.statements[i]))) {
-                *problem = Reason(query.lastError());
-                db_.rollback();
-                return NotADatabase(query.lastError()) ? Outcome::kNotADatabase : Outcome::kFailed;
-            }
-        }
-        query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
-        if (!db_.commit()) {
-            *problem = Reason(db_.lastError());
-            return Outcome::kFailed;
-        }
+    // A statement still open would keep the tables a step drops locked.
+    query.finish();
+    if (const auto error = MigrateSqliteSchema(db_, version, problem)) {
+        return NotADatabase(*error) ? Outcome::kNotADatabase : Outcome::kFailed;
     }
     return Outcome::kOk;
 }
@@ -225,8 +177,8 @@ HistoryDatabase::Opened SqliteHistory::Open() {
     if (mode_ == Mode::kWrite) {
         insert_ = std::make_unique<QSqlQuery>(db_);
         insert_->prepare(QStringLiteral(
-            "INSERT INTO lines (time, bot, channel, kind, user, user_key, flags, text) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+            "INSERT INTO lines (time, bot, channel, kind, user, user_key, flags, text, folded) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     }
     return opened;
 }
@@ -240,14 +192,14 @@ std::optional<qint64> SqliteHistory::BotId(const HistoryBot& bot, QString* probl
     query.addBindValue(bot.account);
     query.addBindValue(bot.server);
     if (!query.exec()) {
-        *problem = Reason(query.lastError());
+        *problem = SqlReason(query.lastError());
         return std::nullopt;
     }
     query.prepare(QStringLiteral("SELECT id FROM bots WHERE account = ? AND server = ?"));
     query.addBindValue(bot.account);
     query.addBindValue(bot.server);
     if (!query.exec() || !query.next()) {
-        *problem = Reason(query.lastError());
+        *problem = SqlReason(query.lastError());
         return std::nullopt;
     }
     const qint64 id = query.value(0).toLongLong();
@@ -255,8 +207,7 @@ std::optional<qint64> SqliteHistory::BotId(const HistoryBot& bot, QString* probl
     return id;
 }
 
-bool SqliteHistory::InsertRows(qint64 bot, const std::vector<HistoryRow>& rows,
-                               QString* problem) {
+bool SqliteHistory::InsertRows(qint64 bot, const std::vector<HistoryRow>& rows, QString* problem) {
     QVariant first;
     for (const HistoryRow& row : rows) {
         insert_->bindValue(0, row.timeMs);
@@ -267,8 +218,9 @@ bool SqliteHistory::InsertRows(qint64 bot, const std::vector<HistoryRow>& rows,
         insert_->bindValue(5, Text(HistoryUserKey(row.user)));
         insert_->bindValue(6, Text(row.flags));
         insert_->bindValue(7, Text(row.text));
+        insert_->bindValue(8, Text(FoldedText(row.text)));
         if (!insert_->exec()) {
-            *problem = Reason(insert_->lastError());
+            *problem = SqlReason(insert_->lastError());
             return false;
         }
         if (first.isNull()) first = insert_->lastInsertId();
@@ -276,10 +228,10 @@ bool SqliteHistory::InsertRows(qint64 bot, const std::vector<HistoryRow>& rows,
     if (first.isNull()) return true;
     QSqlQuery index(db_);
     index.prepare(QStringLiteral(
-        "INSERT INTO lines_text (rowid, text) SELECT id, text FROM lines WHERE id >= ?"));
+        "INSERT INTO lines_text (rowid, folded) SELECT id, folded FROM lines WHERE id >= ?"));
     index.addBindValue(first);
     if (index.exec()) return true;
-    *problem = Reason(index.lastError());
+    *problem = SqlReason(index.lastError());
     return false;
 }
 
@@ -287,7 +239,7 @@ std::optional<QString> SqliteHistory::WriteWith(const HistoryBot& bot,
                                                 const std::vector<HistoryRow>& rows,
                                                 const QString* log, qint64 lines) {
     if (!insert_) return QStringLiteral("the history is not open");
-    if (!db_.transaction()) return Reason(db_.lastError());
+    if (!db_.transaction()) return SqlReason(db_.lastError());
     QString problem;
     const std::optional<qint64> id = BotId(bot, &problem);
     bool ok = id.has_value() && InsertRows(*id, rows, &problem);
@@ -299,10 +251,10 @@ std::optional<QString> SqliteHistory::WriteWith(const HistoryBot& bot,
         note.addBindValue(*log);
         note.addBindValue(lines);
         ok = note.exec();
-        if (!ok) problem = Reason(note.lastError());
+        if (!ok) problem = SqlReason(note.lastError());
     }
     if (ok && db_.commit()) return std::nullopt;
-    if (ok) problem = Reason(db_.lastError());
+    if (ok) problem = SqlReason(db_.lastError());
     db_.rollback();
     // A bot added in the transaction that failed is gone with it.
     botIds_.clear();
@@ -331,7 +283,7 @@ std::optional<QString> SqliteHistory::ImportedLines(const HistoryBot& bot, const
     query.addBindValue(bot.account);
     query.addBindValue(bot.server);
     query.addBindValue(log);
-    if (!query.exec()) return Reason(query.lastError());
+    if (!query.exec()) return SqlReason(query.lastError());
     if (query.next()) *lines = query.value(0).toLongLong();
     return std::nullopt;
 }
@@ -340,13 +292,20 @@ std::optional<QString> SqliteHistory::Search(const HistoryQuery& query,
                                              std::vector<FoundLine>* found) {
     found->clear();
     if (!db_.isOpen()) return std::nullopt;
+    // The index narrows the rows to those that hold each piece of three characters or more
+    // (a NUL, which ends an FTS5 query, cuts a word in pieces); every word is then looked for in
+    // the rows it leaves, folded as the index's copy is.
     QStringList phrases;
-    QStringList shortWords;
+    QStringList folded;
     for (const QString& word : query.words) {
-        (Indexable(word) ? phrases : shortWords) << word;
+        folded << word.toCaseFolded();
+        for (const QStringView piece : QStringView(folded.last()).split(QChar(u'\0'))) {
+            if (Indexable(piece)) phrases << piece.toString();
+        }
     }
     QString sql = QStringLiteral(
-        "SELECT lines.time, lines.channel, lines.text, lines.kind, lines.user, lines.flags FROM ");
+        "SELECT lines.time, CAST(lines.channel AS BLOB), CAST(lines.text AS BLOB), lines.kind, "
+        "CAST(lines.user AS BLOB), lines.flags FROM ");
     sql += phrases.isEmpty() ? QStringLiteral("lines WHERE")
                              : QStringLiteral(
                                    "lines_text JOIN lines ON lines.id = "
@@ -358,7 +317,7 @@ std::optional<QString> SqliteHistory::Search(const HistoryQuery& query,
     sql += QStringLiteral(" ORDER BY lines.time DESC, lines.id DESC");
     QSqlQuery select(db_);
     select.setForwardOnly(true);
-    if (!select.prepare(sql)) return Reason(select.lastError());
+    if (!select.prepare(sql)) return SqlReason(select.lastError());
     if (!phrases.isEmpty()) {
         QStringList quoted;
         for (const QString& phrase : phrases) quoted << Phrase(phrase);
@@ -368,18 +327,19 @@ std::optional<QString> SqliteHistory::Search(const HistoryQuery& query,
         select.bindValue(QStringLiteral(":user"), HistoryUserKey(query.user));
     if (query.sinceMs) select.bindValue(QStringLiteral(":since"), *query.sinceMs);
     if (query.untilMs) select.bindValue(QStringLiteral(":until"), *query.untilMs);
-    if (!select.exec()) return Reason(select.lastError());
+    if (!select.exec()) return SqlReason(select.lastError());
     while (static_cast<int>(found->size()) < query.limit && select.next()) {
-        const QString text = select.value(2).toString();
-        const bool all = std::all_of(shortWords.begin(), shortWords.end(), [&](const QString& w) {
-            return text.contains(w, Qt::CaseInsensitive);
+        const QString text = TextOf(select.value(2));
+        const QString foldedText = text.toCaseFolded();
+        const bool all = std::all_of(folded.begin(), folded.end(), [&](const QString& word) {
+            return foldedText.contains(word);
         });
         if (!all) continue;
-        found->push_back({select.value(0).toLongLong(), select.value(1).toString(), text,
+        found->push_back({select.value(0).toLongLong(), TextOf(select.value(1)), text,
                           HistoryKindNamed(select.value(3).toString()).value_or(HistoryKind::kInfo),
-                          select.value(4).toString(), select.value(5).toString()});
+                          TextOf(select.value(4)), select.value(5).toString()});
     }
-    if (select.lastError().isValid()) return Reason(select.lastError());
+    if (select.lastError().isValid()) return SqlReason(select.lastError());
     std::reverse(found->begin(), found->end());
     return std::nullopt;
 }
@@ -391,16 +351,17 @@ std::optional<QString> SqliteHistory::Seen(const QString& user, const QString& s
     QSqlQuery query(db_);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral(
-        "SELECT lines.user, lines.channel, lines.time FROM lines JOIN bots ON bots.id = lines.bot "
+        "SELECT CAST(lines.user AS BLOB), CAST(lines.channel AS BLOB), lines.time FROM lines "
+        "JOIN bots ON bots.id = lines.bot "
         "WHERE lines.user_key = ? AND bots.server = ? AND lines.kind IN "
         "('talk', 'emote', 'join', 'leave', 'whisper-from') "
         "ORDER BY lines.time DESC, lines.id DESC LIMIT 1"));
     query.addBindValue(HistoryUserKey(user));
     query.addBindValue(server);
-    if (!query.exec()) return Reason(query.lastError());
+    if (!query.exec()) return SqlReason(query.lastError());
     if (query.next()) {
-        *seen = SeenLine{query.value(0).toString(), query.value(1).toString(),
-                         query.value(2).toLongLong()};
+        *seen =
+            SeenLine{TextOf(query.value(0)), TextOf(query.value(1)), query.value(2).toLongLong()};
     }
     return std::nullopt;
 }

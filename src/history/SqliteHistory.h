@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "history/HistoryDatabase.h"
+#include "history/SqliteSchema.h"
 
 class QSqlQuery;
 
@@ -24,7 +25,7 @@ class SqliteHistory : public HistoryDatabase {
         kSearch,  // read only; nothing is made
     };
     // The schema this code writes; an older one is migrated when opened for writing.
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = kSqliteSchemaVersion;
 
     SqliteHistory(QString path, Mode mode);
     ~SqliteHistory() override;
@@ -40,9 +41,8 @@ class SqliteHistory : public HistoryDatabase {
     int DeleteOlder(const HistoryBot& bot, qint64 beforeMs, int batch) override;
     std::optional<QString> ImportedLines(const HistoryBot& bot, const QString& log,
                                          qint64* lines) override;
-    std::optional<QString> WriteImported(const HistoryBot& bot,
-                                         const std::vector<HistoryRow>& rows, const QString& log,
-                                         qint64 lines) override;
+    std::optional<QString> WriteImported(const HistoryBot& bot, const std::vector<HistoryRow>& rows,
+                                         const QString& log, qint64 lines) override;
 
     const QString& Path() const { return path_; }
 

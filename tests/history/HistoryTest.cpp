@@ -407,6 +407,54 @@ TEST(HistoryFormTest, DatesAreCheckedAndAnEmptyFormAsksForTheLatestLines) {
     EXPECT_EQ(FoundCountText(kSearchFormLimit), "The last 200 lines found.");
 }
 
+
+// What the search fuzzer found: SQLite's tokenizer folds letter case by older tables than Qt's
+// (a true match was missed) and ends a text and a query at a NUL; and SQLite gives U+FFFE and
+// U+FFFF back to Qt as U+FFFD.
+TEST(HistorySearchFoldingTest, WordsMatchAsQtFoldsThemAndANulIsACharacterLikeAnyOther) {
+    QTemporaryDir folder;
+    SqliteHistory history(folder.filePath("history.sqlite"), SqliteHistory::Mode::kWrite);
+    ASSERT_TRUE(history.Open().problem.isEmpty());
+    const QString texts[] = {
+        QString::fromUtf8("<carol> \uA7C0BC old Polish"),
+        QString::fromUtf8("<carol> \u1C90\u1C91\u1C92 Mtavruli"),
+        QString::fromUtf8("<carol> \u0130stanbul"),
+        QString::fromUtf8("<carol> \U0001E900\U0001E901 Adlam"),
+        QString::fromUtf8("<carol> ab\0cdefg", 16),
+        QString::fromUtf8("<carol> \uFFFE\uFFFF nonchar\u00c4cters"),
+    };
+    std::vector<HistoryRow> rows;
+    for (const QString& text : texts) {
+        rows.push_back({1700000000000, HistoryKind::kTalk, "Lobby", "carol", "0010", text});
+    }
+    ASSERT_FALSE(history.Write({"bot1", "127.0.0.1:6112"}, rows));
+    const std::pair<QString, std::vector<int>> cases[] = {
+        {QString::fromUtf8("\uA7C1bc"), {0}},
+        {QString::fromUtf8("\u10D0\u10D1\u10D2"), {1}},
+        {QString::fromUtf8("\u10D1"), {1}},
+        // Qt folds U+0130 to itself, so a dotless search word does not find it.
+        {QString::fromUtf8("istanbul"), {}},
+        {QString::fromUtf8("\u0130STAN"), {2}},
+        {QString::fromUtf8("\U0001E922\U0001E923 adlam"), {3}},
+        {QString::fromUtf8("cdefg"), {4}},
+        {QString::fromUtf8("b\0cde", 5), {4}},
+        {QString::fromUtf8("\0", 1), {4}},
+        {QString::fromUtf8("abc"), {}},
+        // Given back as they were written, not as U+FFFD.
+        {QString::fromUtf8("\uFFFF non"), {5}},
+        {QString::fromUtf8("\u00e4c"), {5}},
+    };
+    for (const auto& [word, expected] : cases) {
+        std::vector<FoundLine> found;
+        EXPECT_FALSE(history.Search({{word}, {}, {}, {}, 100}, &found)) << word.toStdString();
+        QStringList got;
+        for (const FoundLine& line : found) got << line.text;
+        QStringList wanted;
+        for (const int i : expected) wanted << texts[i];
+        EXPECT_EQ(got, wanted) << word.toStdString();
+    }
+}
+
 TEST_F(HistoryTest, AFileThatIsNoDatabaseIsMovedAsideUnchangedAndANewOneBegun) {
     const QByteArray junk = QByteArray("not a database, ") + QByteArray(5000, '\x07');
     harness.WriteFile("history.sqlite", junk);
