@@ -1,6 +1,9 @@
 // The history's own figures: how fast the writer stores lines into SQLite with the full-text
 // index, and how fast a search and seen answer with a million lines stored.
 #include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
 #include <QTemporaryDir>
 #include <cstring>
 #include <memory>
@@ -65,6 +68,50 @@ void BM_HistoryWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_HistoryWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The floor under the writer: the same rows through Qt SQL into a bare table of SQLite (no
+// index, no full-text index), in transactions of the same size.
+void BM_HistoryWritePlain(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir folder;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "plain");
+            db.setDatabaseName(folder.filePath("plain.sqlite"));
+            if (!db.open()) std::abort();
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+            query.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+            query.exec(QStringLiteral(
+                "CREATE TABLE lines (id INTEGER PRIMARY KEY, time INTEGER, bot INTEGER, "
+                "channel TEXT, kind TEXT, user TEXT, user_key TEXT, flags TEXT, text TEXT)"));
+            query.prepare(QStringLiteral(
+                "INSERT INTO lines (time, bot, channel, kind, user, user_key, flags, text) "
+                "VALUES (?, 1, ?, ?, ?, ?, ?, ?)"));
+            state.ResumeTiming();
+            for (int start = 0; start < kWritten; start += kBatch) {
+                db.transaction();
+                for (int i = start; i < start + kBatch; ++i) {
+                    const HistoryRow row = Line(i, 1700000000000);
+                    query.bindValue(0, row.timeMs);
+                    query.bindValue(1, row.channel);
+                    query.bindValue(2, HistoryKindName(row.kind));
+                    query.bindValue(3, row.user);
+                    query.bindValue(4, HistoryUserKey(row.user));
+                    query.bindValue(5, row.flags);
+                    query.bindValue(6, row.text);
+                    if (!query.exec()) std::abort();
+                }
+                db.commit();
+            }
+            state.PauseTiming();
+        }
+        QSqlDatabase::removeDatabase("plain");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kWritten);
+}
+BENCHMARK(BM_HistoryWritePlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A million lines, made once for the searches.
 class Stored {
   public:
@@ -109,6 +156,21 @@ void BM_HistorySeen(benchmark::State& state) {
 }
 BENCHMARK(BM_HistorySeen)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// What the bot's start pays for its history: opening it for writing, with a million lines stored
+// and with none.
+void Open(benchmark::State& state, bool stored) {
+    QTemporaryDir empty;
+    const QString path = stored ? Stored::Get().Path() : empty.filePath("history.sqlite");
+    for (auto _ : state) {
+        SqliteHistory history(path, SqliteHistory::Mode::kWrite);
+        if (!history.Open().problem.isEmpty()) std::abort();
+    }
+}
+void BM_HistoryOpenStored(benchmark::State& state) { Open(state, true); }
+void BM_HistoryOpenEmpty(benchmark::State& state) { Open(state, false); }
+BENCHMARK(BM_HistoryOpenStored)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HistoryOpenEmpty)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 int Table(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
     const auto medians = bench::RunMedians(static_cast<int>(args.size()), args.data());
@@ -118,8 +180,11 @@ int Table(int argc, char** argv) {
     };
     const double write = seconds("BM_HistoryWrite/real_time");
     const double rate = write > 0 ? kWritten / write / 1e3 : 0;
+    const double plainWrite = seconds("BM_HistoryWritePlain/real_time");
+    const double plain = plainWrite > 0 ? kWritten / plainWrite / 1e3 : 0;
     bench::PrintRow({"History: lines written into SQLite with the full-text index", rate,
-                     "k lines/s", "", 0, ">= 200 k lines/s", bench::Verdict(rate >= 200), true});
+                     "k lines/s", "the same rows into a bare table", plain, ">= 200 k lines/s",
+                     bench::Verdict(rate >= 200), true});
     const double word = seconds("BM_HistorySearchWord/real_time") * 1e3;
     const double part = seconds("BM_HistorySearchPart/real_time") * 1e3;
     const double seen = seconds("BM_HistorySeen/real_time") * 1e3;
@@ -129,6 +194,11 @@ int Table(int argc, char** argv) {
                      bench::Verdict(part <= 20), false});
     bench::PrintRow({"History: seen with 1,000,000 lines", seen, "ms", "", 0, "<= 1 ms",
                      bench::Verdict(seen <= 1), false});
+    const double openStored = seconds("BM_HistoryOpenStored/real_time") * 1e3;
+    const double openEmpty = seconds("BM_HistoryOpenEmpty/real_time") * 1e3;
+    bench::PrintRow({"History: opened at start with 1,000,000 lines", openStored, "ms",
+                     "a new, empty history", openEmpty, "as fast",
+                     bench::Verdict(openStored <= 1.25 * openEmpty), false});
     return 0;
 }
 

@@ -23,7 +23,7 @@ constexpr int kRetentionEveryMs = 60 * 60 * 1000;
 // Rows deleted in one statement: the writer's thread comes back to the new lines between them.
 constexpr int kDeleteBatch = 2000;
 // A turn that hears more lines than this hands them over as they gather.
-constexpr size_t kHandOverAt = 4096;
+constexpr size_t kHandOverAt = 512;
 
 std::optional<HistoryKind> KindOf(EventKind kind) {
     switch (kind) {

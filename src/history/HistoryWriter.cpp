@@ -170,7 +170,12 @@ bool HistoryWriter::WriteWaiting() {
     // holds rather than the largest flood it has seen.
     rows = {};
     unwritten_ = std::move(kept);
-    TrimIfDue(written, unwritten_.empty(), false);
+    bool caughtUp = unwritten_.empty();
+    if (caughtUp) {
+        std::lock_guard lock(mutex_);
+        caughtUp = queuedRows_ == 0;
+    }
+    TrimIfDue(written, caughtUp, false);
     size_t waiting = 0;
     for (const Item& item : unwritten_) waiting += item.batch.Size();
     waiting_.store(waiting, std::memory_order_relaxed);
@@ -180,12 +185,11 @@ bool HistoryWriter::WriteWaiting() {
 void HistoryWriter::TrimIfDue(size_t& written, bool caughtUp, bool beforeJob) {
     sinceTrim_ += std::exchange(written, 0);
     if (sinceTrim_ == 0) return;
-    // Before a job, whenever rows came since; caught up, at most once a second; in a long
-    // flood, every kTrimAfterRows.
+    // Before a job, whenever rows came since; caught up, at most once a second. Never in the
+    // middle of a flood: the bot's thread would wait on the C library's lock meanwhile and then
+    // fault the pages given back in again.
     const qint64 now = CoarseMonotonicMs();
-    if (!beforeJob && sinceTrim_ < kTrimAfterRows && !(caughtUp && now - trimmedMs_ >= 1000)) {
-        return;
-    }
+    if (!beforeJob && !(caughtUp && now - trimmedMs_ >= 1000)) return;
     sinceTrim_ = 0;
     trimmedMs_ = now;
     ::malloc_trim(0);
