@@ -88,9 +88,10 @@ TEST_F(PostgresHistoryProgramTest, SearchReadsTheDatabaseTheURINames) {
     }
     EXPECT_EQ(Run({"--search", QString::fromUtf8("\xc3\x84RG"), "--history", TestPostgresUri()}), 0)
         << err.toStdString();
-    EXPECT_EQ(
-        QString::fromUtf8(out),
-        FoundLineText({1700000000000, "Lobby", QString::fromUtf8("<carol> \xc3\xa4rger")}) + "\n");
+    EXPECT_EQ(QString::fromUtf8(out),
+              FoundLineText({1700000000000, "Lobby", QString::fromUtf8("<carol> \xc3\xa4rger"),
+                             HistoryKind::kTalk, "carol", "0010"}) +
+                  "\n");
 }
 
 // The bot goes on through an outage of its database: the lines wait and are all written, in
