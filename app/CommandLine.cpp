@@ -135,9 +135,8 @@ std::optional<StartOptions> ReadCommandLine(QCoreApplication& app) {
         QStringLiteral("Read the day logs (logs/YYYY-MM-DD.log) into the history as the lines of "
                        "the account and server Config.ini names, and end. Lines read before are "
                        "not added again, so it may be run again as the logs grow, also while the "
-                       "bot runs on the same profile. Meant for the logs of the days before the "
-                       "history was kept: a line the history kept itself is added a second "
-                       "time."));
+                       "bot runs on the same profile. A line the bot already kept in the history "
+                       "itself, within a second of its time stamp, is not added again."));
     parser.addOption(importLogs);
     parser.process(app);
 

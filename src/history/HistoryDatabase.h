@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "history/HistoryRow.h"
@@ -56,6 +57,10 @@ class HistoryDatabase {
     virtual std::optional<QString> WriteImported(const HistoryBot& bot,
                                                  const std::vector<HistoryRow>& rows,
                                                  const QString& log, qint64 lines) = 0;
+    // The time and text of each of bot's rows from fromMs (included) to untilMs (excluded), in
+    // no particular order: what an import looks at so as not to add a line the bot kept live.
+    virtual std::optional<QString> KeptLines(const HistoryBot& bot, qint64 fromMs, qint64 untilMs,
+                                             std::vector<std::pair<qint64, QString>>* lines) = 0;
 };
 
 }  // namespace zarivok

@@ -13,7 +13,8 @@ namespace zarivok {
 // Reading the day logs (folder/YYYY-MM-DD.log; other files are left alone) into the history, in
 // date order, as bot's rows. What each log added is noted with its rows, so that reading them
 // again adds only the lines that came since, and an import cut off anywhere adds each line once
-// when it is run again.
+// when it is run again. A line the bot kept live in the history, within a second of its stamp, is
+// read without a row of its own.
 struct LogImport {
     QString folder;
     HistoryBot bot;

@@ -367,6 +367,28 @@ std::optional<QString> PostgresHistory::ImportedLines(const HistoryBot& bot, con
     return std::nullopt;
 }
 
+std::optional<QString> PostgresHistory::KeptLines(const HistoryBot& bot, qint64 fromMs,
+                                                  qint64 untilMs,
+                                                  std::vector<std::pair<qint64, QString>>* lines) {
+    lines->clear();
+    if (!db_.isOpen()) return QStringLiteral("the history is not open");
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT lines.time, lines.text FROM lines JOIN bots ON bots.id = lines.bot "
+        "WHERE bots.account = ? AND bots.server = ? AND lines.time >= ? AND lines.time < ?"));
+    query.addBindValue(Storable(bot.account));
+    query.addBindValue(Storable(bot.server));
+    query.addBindValue(fromMs);
+    query.addBindValue(untilMs);
+    if (!query.exec()) return Failed(query.lastError());
+    while (query.next()) {
+        lines->emplace_back(query.value(0).toLongLong(), query.value(1).toString());
+    }
+    if (query.lastError().isValid()) return Failed(query.lastError());
+    return std::nullopt;
+}
+
 std::optional<QString> PostgresHistory::Search(const HistoryQuery& query,
                                                std::vector<FoundLine>* found) {
     found->clear();

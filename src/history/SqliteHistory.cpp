@@ -288,6 +288,26 @@ std::optional<QString> SqliteHistory::ImportedLines(const HistoryBot& bot, const
     return std::nullopt;
 }
 
+std::optional<QString> SqliteHistory::KeptLines(const HistoryBot& bot, qint64 fromMs,
+                                                qint64 untilMs,
+                                                std::vector<std::pair<qint64, QString>>* lines) {
+    lines->clear();
+    if (!db_.isOpen()) return QStringLiteral("the history is not open");
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT lines.time, CAST(lines.text AS BLOB) FROM lines JOIN bots ON bots.id = lines.bot "
+        "WHERE bots.account = ? AND bots.server = ? AND lines.time >= ? AND lines.time < ?"));
+    query.addBindValue(bot.account);
+    query.addBindValue(bot.server);
+    query.addBindValue(fromMs);
+    query.addBindValue(untilMs);
+    if (!query.exec()) return SqlReason(query.lastError());
+    while (query.next()) lines->emplace_back(query.value(0).toLongLong(), TextOf(query.value(1)));
+    if (query.lastError().isValid()) return SqlReason(query.lastError());
+    return std::nullopt;
+}
+
 std::optional<QString> SqliteHistory::Search(const HistoryQuery& query,
                                              std::vector<FoundLine>* found) {
     found->clear();

@@ -43,6 +43,8 @@ class SqliteHistory : public HistoryDatabase {
                                          qint64* lines) override;
     std::optional<QString> WriteImported(const HistoryBot& bot, const std::vector<HistoryRow>& rows,
                                          const QString& log, qint64 lines) override;
+    std::optional<QString> KeptLines(const HistoryBot& bot, qint64 fromMs, qint64 untilMs,
+                                     std::vector<std::pair<qint64, QString>>* lines) override;
 
     const QString& Path() const { return path_; }
 

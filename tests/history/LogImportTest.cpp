@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 #include "bot/Bot.h"
@@ -255,6 +256,87 @@ TEST_F(LogImportFolderTest, AgainItAddsOnlyWhatTheLogsGainedAndEqualLinesStayTwo
                                                              "talk|erin|Lobby|<erin> a new log"}));
 }
 
+// A log of a day the history was already kept on: each line the bot kept live comes in once.
+TEST_F(LogImportFolderTest, ALineTheBotKeptLiveIsNotAddedAgain) {
+    const HistoryBot otherBot{"bot2", kBot.server};
+    struct Case {
+        QString text;                // as kept live
+        std::vector<qint64> liveMs;  // when it was kept live, from its stamp in the log
+        int logged;                  // how many times the log holds it
+        int rows;                    // how many rows hold it after the import
+        int rowsAgain;               // and after the log gains its lines a second time
+        const HistoryBot* bot;
+        QByteArray inLog;  // as the log writes it, when not the text
+    };
+    const Case cases[] = {
+        {"Joined Channel: Lobby", {400}, 1, 1, 2, &kBot, {}},
+        {"<carol> kept the second before its stamp", {-1}, 1, 1, 2, &kBot, {}},
+        {"<carol> kept the second after its stamp", {1999}, 1, 1, 2, &kBot, {}},
+        {"<carol> kept two seconds after its stamp", {2000}, 1, 2, 3, &kBot, {}},
+        {"<carol> never kept", {}, 1, 1, 2, &kBot, {}},
+        {"<carol> twice, never kept", {}, 2, 2, 4, &kBot, {}},
+        {"<carol> twice, kept twice", {0, 900}, 2, 2, 4, &kBot, {}},
+        {"<carol> twice, kept once", {500}, 2, 2, 4, &kBot, {}},
+        {"<carol> kept twice, logged once", {0, 100}, 1, 2, 2, &kBot, {}},
+        {"<carol> kept by another bot", {0}, 1, 2, 3, &otherBot, {}},
+        // The log makes control characters visible.
+        {"<carol> a bell \a and an escape \x1b[2J",
+         {0},
+         1,
+         1,
+         2,
+         &kBot,
+         "<carol> a bell ^G and an escape ^[[2J"},
+    };
+    const qint64 dayStart = At("2026-12-05", 0, 0, 0);
+    QByteArray log;
+    qint64 added = 0;
+    {
+        SqliteHistory history(path, SqliteHistory::Mode::kWrite);
+        ASSERT_TRUE(history.Open().problem.isEmpty());
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            // Ten seconds apart, so that no case reaches into another's seconds.
+            const QTime stamp = QTime(13, 0, 0).addSecs(static_cast<int>(i) * 10);
+            const qint64 stampMs = dayStart + stamp.msecsSinceStartOfDay();
+            for (const qint64 ms : c.liveMs) {
+                ASSERT_FALSE(history.Write(
+                    *c.bot, {{stampMs + ms, HistoryKind::kTalk, "Lobby", "carol", {}, c.text}}));
+            }
+            for (int n = 0; n < c.logged; ++n) {
+                log += '[' + stamp.toString("HH:mm:ss").toLatin1() + "] " +
+                       (c.inLog.isEmpty() ? c.text.toUtf8() : c.inLog) + '\n';
+            }
+            added += c.rows - static_cast<qint64>(c.liveMs.size());
+        }
+    }
+    Append("2026-12-05.log", log);
+    const auto check = [&](bool again) {
+        const QStringList rows = Rows(path);
+        for (const Case& c : cases) {
+            const auto holds = [&](const QString& row) {
+                const QString text = row.section(u'|', 3);
+                return text == c.text || (!c.inLog.isEmpty() && text == QString::fromUtf8(c.inLog));
+            };
+            // The log's form of the text, which a terminal shows as it is.
+            EXPECT_EQ(std::count_if(rows.begin(), rows.end(), holds), again ? c.rowsAgain : c.rows)
+                << (c.inLog.isEmpty() ? c.text.toUtf8() : c.inLog).toStdString();
+        }
+    };
+    EXPECT_EQ(Import().lines, added);
+    check(false);
+    // Each line counts as read, also one that was kept live.
+    EXPECT_EQ(Import().lines, 0);
+    check(false);
+    // Each row an earlier import added or took a line for stands for that line alone: the lines
+    // the log gains later are taken only for the kept rows left.
+    Append("2026-12-05.log", log);
+    qint64 addedAgain = 0;
+    for (const Case& c : cases) addedAgain += c.rowsAgain - c.rows;
+    EXPECT_EQ(Import().lines, addedAgain);
+    check(true);
+}
+
 // Passes everything on to a real history, but fails the write it is told to.
 class FailingHistory : public HistoryDatabase {
   public:
@@ -284,6 +366,10 @@ class FailingHistory : public HistoryDatabase {
                                          const QString& log, qint64 lines) override {
         if (writes_++ == failAt_) return QStringLiteral("disk full");
         return real_.WriteImported(bot, rows, log, lines);
+    }
+    std::optional<QString> KeptLines(const HistoryBot& bot, qint64 fromMs, qint64 untilMs,
+                                     std::vector<std::pair<qint64, QString>>* lines) override {
+        return real_.KeptLines(bot, fromMs, untilMs, lines);
     }
 
   private:
@@ -379,7 +465,8 @@ TEST(LogImportBotTest, TheBotsOwnLogImportsAsTheRowsItKept) {
               Gw::InfoLine("news"), Gw::InfoLine(""), Gw::ErrorLine("bad"),
               Gw::LeaveLine("carol", "0010"), Gw::ChannelLine("Clan Test"),
               Gw::TalkLine("alice", "0010", "!say hi \xc3\xa4ll"),
-              Gw::TalkLine("alice", "0010", "!whisper carol secret")});
+              Gw::TalkLine("alice", "0010", "!whisper carol secret"),
+              Gw::TalkLine("carol", "0010", "a bell \a")});
     harness.bot().Keeper().Stop();
     harness.bot().Output().FlushLog();
     // Lines outside a channel are the logon's: the program's own lines are in the log only.
@@ -391,6 +478,8 @@ TEST(LogImportBotTest, TheBotsOwnLogImportsAsTheRowsItKept) {
     for (QString& row : kept) {
         if (row.startsWith("error|")) row.replace(0, 5, "info");
         if (row.startsWith("talk|bot1|")) row.replace(0, 4, "own");
+        // The log makes control characters visible.
+        row.replace(QChar(0x07), "^G");
     }
 
     const QString imported = harness.Path("imported.sqlite");

@@ -2,6 +2,7 @@
 
 #include <QThread>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -298,6 +299,22 @@ TEST_F(PostgresHistoryTest, AnImportNotesItsLinesInTheSameTransaction) {
     ASSERT_FALSE(history->ImportedLines(bot, log, &lines));
     EXPECT_EQ(lines, 3);
     EXPECT_EQ(PostgresRows("SELECT count(*) FROM lines"), QStringList{"3"});
+}
+
+// What an import compares a log's lines with: the bot's own rows in the span, their text intact.
+TEST_F(PostgresHistoryTest, KeptLinesAreTheBotsRowsFromTheSpansStartToBeforeItsEnd) {
+    auto history = Opened(Mode::kWrite);
+    const HistoryBot bot{"bot1", "a:6112"}, other{"bot2", "a:6112"};
+    ASSERT_FALSE(
+        history->Write(bot, {Talk(1000, "carol", "before"), Talk(2000, "carol", "first"),
+                             Talk(2999, "carol", "a bell \a"), Talk(3000, "carol", "at the end")}));
+    ASSERT_FALSE(history->Write(other, {Talk(2500, "carol", "another bot's")}));
+    std::vector<std::pair<qint64, QString>> lines;
+    ASSERT_FALSE(history->KeptLines(bot, 2000, 3000, &lines));
+    std::sort(lines.begin(), lines.end());
+    const std::vector<std::pair<qint64, QString>> expected = {{2000, "<carol> first"},
+                                                              {2999, "<carol> a bell \a"}};
+    EXPECT_EQ(lines, expected);
 }
 
 // Many bots starting at once on a new database take turns at making the schema; a later start
