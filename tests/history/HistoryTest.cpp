@@ -174,7 +174,9 @@ TEST_F(HistoryTest, OldLinesOfThisBotAloneGoAtTheFirstLogon) {
     harness.bot().Keeper().Start(
         std::make_unique<SqliteHistory>(File(), SqliteHistory::Mode::kWrite), 2);
     ASSERT_TRUE(harness.LogIn());
-    ASSERT_TRUE(Gw::WaitUntil([&] { return !Rows(File()).contains("info|||Lobby|old"); }));
+    // Two batches of deletions through the full-text index: slow under valgrind.
+    ASSERT_TRUE(
+        Gw::WaitUntil([&] { return !Rows(File()).contains("info|||Lobby|old"); }, 60000));
     const QStringList rows = Rows(File());
     EXPECT_TRUE(rows.contains("info|||Lobby|recent"));
     EXPECT_TRUE(rows.contains("info|||Lobby|other"));
