@@ -96,10 +96,13 @@ std::optional<PostgresAddress> PostgresAddress::Read(const QString& uri, QString
         address.parameters_.push_back({option->keyword, QString::fromUtf8(option->val)});
     }
     PQconninfoFree(options);
-    for (const auto& [keyword, value] : kDefaults) {
+    for (const auto& fallback : kDefaults) {
+        const auto& keyword = fallback.first;
         const bool given = std::any_of(address.parameters_.begin(), address.parameters_.end(),
                                        [&](const Parameter& p) { return p.keyword == keyword; });
-        if (!given) address.parameters_.push_back({keyword, QString::fromLatin1(value)});
+        if (!given) {
+            address.parameters_.push_back({keyword, QString::fromLatin1(fallback.second)});
+        }
     }
     for (const Parameter& parameter : address.parameters_) {
         if (parameter.keyword == "password") {
