@@ -41,8 +41,15 @@ QString Phrase(const QString& word) {
     return u'"' % inner % u'"';
 }
 
-// Qt binds a null text as SQL's NULL; a missing user or text is an empty one.
-QString Text(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+// Qt binds a null text as SQL's NULL; a missing user or text is an empty one. Qt hands a text
+// to SQLite as UTF-16, and SQLite takes a U+FEFF or U+FFFE at its start for a byte order mark:
+// it drops the one and reads the rest backwards after the other. Such a text goes as its UTF-8
+// bytes instead, which the statement casts back to text unchanged.
+QVariant Text(const QString& text) {
+    if (text.isNull()) return QStringLiteral("");
+    if (text.startsWith(QChar(0xFEFF)) || text.startsWith(QChar(0xFFFE))) return text.toUtf8();
+    return text;
+}
 
 bool MakeOwnFile(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY | O_CLOEXEC,
@@ -178,7 +185,8 @@ HistoryDatabase::Opened SqliteHistory::Open() {
         insert_ = std::make_unique<QSqlQuery>(db_);
         insert_->prepare(QStringLiteral(
             "INSERT INTO lines (time, bot, channel, kind, user, user_key, flags, text, folded) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+            "VALUES (?, ?, CAST(? AS TEXT), ?, CAST(? AS TEXT), CAST(? AS TEXT), "
+            "CAST(? AS TEXT), CAST(? AS TEXT), CAST(? AS TEXT))"));
     }
     return opened;
 }
