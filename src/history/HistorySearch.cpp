@@ -58,6 +58,9 @@ QString FoundLineText(const FoundLine& line) {
 
 namespace {
 
+// A found line is shown and printed on one line, whatever its text held.
+void KeepOnOneLine(QString& text) { text.replace(u'\r', u' ').replace(u'\n', u' '); }
+
 // The line's own text in its colours: a head (the speaker as the pane writes it) and the rest.
 void AddLineRuns(const FoundLine& line, std::vector<PaneRun>* runs) {
     const auto split = [&](const QString& head, ChatColour headColour, ChatColour restColour) {
@@ -117,8 +120,7 @@ std::vector<PaneRun> FoundLineRuns(const FoundLine& line) {
                         u' ',
                     kGrey});
     AddLineRuns(line, &runs);
-    // One line each, whatever the text held.
-    for (PaneRun& run : runs) run.text.replace(u'\r', u' ').replace(u'\n', u' ');
+    for (PaneRun& run : runs) KeepOnOneLine(run.text);
     return runs;
 }
 
@@ -169,9 +171,8 @@ int PrintSearch(HistoryDatabase& database, const HistoryQuery& query, std::FILE*
     database.Close();
     QByteArray text;
     for (const FoundLine& line : found) {
-        // One line each, whatever the text held.
         QString printed = FoundLineText(line);
-        printed.replace(u'\r', u' ').replace(u'\n', u' ');
+        KeepOnOneLine(printed);
         text += printed.toUtf8() + '\n';
     }
     std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), out);
