@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -107,6 +108,47 @@ QStringList ReadOnlyFolderPrefix(const QString& folder) {
               "exec \"$@\""
            << "sh" << folder;
     return prefix;
+}
+
+// Runs the program in a mount namespace of its own, where the profile folder is a copy of itself
+// on a small tmpfs: the test fills that disk up, and empties it again, through the program's
+// /proc/PID/root, and nothing outside the program sees a change.
+QStringList SmallDiskPrefix(const QString& folder) {
+    QStringList prefix{"unshare"};
+    if (::geteuid() != 0)
+        prefix << "--user"
+               << "--map-root-user";
+    prefix << "--mount"
+           << "sh"
+           << "-c"
+           << "disk=$(mktemp -d) && mount -t tmpfs -o size=2m zarivok-test \"$disk\" && "
+              "cp -a \"$1\"/. \"$disk\"/ && mount --move \"$disk\" \"$1\" && rmdir \"$disk\" && "
+              "shift && exec \"$@\""
+           << "sh" << folder;
+    return prefix;
+}
+
+// Writes a file until the disk it is on is full; false when it could not be begun.
+bool FillDisk(const QString& path) {
+    QFile filler(path);
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    const QByteArray block(64 * 1024, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    return filler.size() > 0;
+}
+
+// What `--search WORDS` prints in the mount namespace of the program with process id pid (whose
+// files SQLite cannot reach through /proc/PID/root: it follows that link to the test's own root).
+QStringList SearchInside(qint64 pid, const QString& folder, const QString& words) {
+    QProcess search;
+    QStringList arguments{"--target", QString::number(pid), "--mount"};
+    if (::geteuid() != 0) arguments << "--user" << "--preserve-credentials";
+    arguments << QStringLiteral(ZARIVOK_BINARY) << "--profile" << folder << "--search" << words
+              << "--limit" << "1000";
+    search.start("nsenter", arguments);
+    if (!search.waitForFinished(30000) || search.exitCode() != 0) return {"search failed"};
+    return QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
 TEST_F(HeadlessProgramTest, LogsInShowsTrafficInColourAndSendsWhatIsTyped) {
@@ -221,6 +263,56 @@ TEST_F(HeadlessProgramTest, TheHistoryKeepsWhatItCommittedThroughSIGKILLInAFlood
         ASSERT_TRUE(cut[i].text.endsWith(QStringLiteral("> cut-%1.").arg(i)))
             << cut[i].text.toStdString();
     }
+}
+
+// A full disk under the history: one red line however often the writer tries, the bot goes on
+// showing and answering, and once there is room again every line that waited is written, in
+// order, after a line that says so.
+TEST_F(HeadlessProgramTest, AFullDiskStopsTheHistoryWithOneRedLineAndWritingResumes) {
+    harness.WriteFile("Users.txt", "alice\r\n");
+    Start({"--no-log"}, SmallDiskPrefix(harness.Folder()));
+    ASSERT_TRUE(OutputHas("Joined Channel: Lobby")) << err.data();
+    // The profile as the program sees it, on its own small disk.
+    const QString profile =
+        QStringLiteral("/proc/%1/root%2").arg(program.processId()).arg(harness.Folder());
+    // The disk fills up under a history that is open: the writer answers a seen once it is.
+    gateway.SendLine(ChatGateway::TalkLine("alice", "0010", "!seen nobody-yet"));
+    ASSERT_TRUE(gateway.WaitForReceived("I have not seen nobody-yet.\r\n", 30000));
+    ASSERT_TRUE(FillDisk(profile + "/filler"));
+    const auto talk = [&](const QByteArray& text) {
+        gateway.SendLine(ChatGateway::TalkLine("carol", "0010", text));
+    };
+    for (int i = 0; i < 100; ++i) talk("full-" + QByteArray::number(i) + '.');
+    const QByteArray red = "\x1b[38;2;255;0;0m";
+    const QByteArray cannot = "The history cannot be written: ";
+    ASSERT_TRUE(OutputHas(red + cannot));
+    EXPECT_TRUE(OutputHas("Lines wait to be written."));
+
+    // A seen makes the writer try the waiting lines again before it answers.
+    for (int i = 0; i < 3; ++i) {
+        talk("still-full-" + QByteArray::number(i) + '.');
+        const QByteArray name = "nobody" + QByteArray::number(i);
+        gateway.SendLine(ChatGateway::TalkLine("alice", "0010", "!seen " + name));
+        ASSERT_TRUE(gateway.WaitForReceived("I have not seen " + name + ".\r\n", 30000));
+    }
+    EXPECT_TRUE(out.contains("still-full-2."));
+    EXPECT_EQ(out.count(cannot), 1);
+
+    ASSERT_TRUE(QFile::remove(profile + "/filler"));
+    talk("room again.");
+    gateway.SendLine(ChatGateway::TalkLine("alice", "0010", "!seen nobody"));
+    ASSERT_TRUE(gateway.WaitForReceived("I have not seen nobody.\r\n", 30000));
+    ASSERT_TRUE(OutputHas("The history is written again."));
+    const QStringList kept = SearchInside(program.processId(), harness.Folder(), "full-");
+    ASSERT_EQ(kept.size(), 103) << kept.join(u'\n').toStdString();
+    for (int i = 0; i < 103; ++i) {
+        const QString text = i < 100 ? QStringLiteral("full-%1.").arg(i)
+                                     : QStringLiteral("still-full-%1.").arg(i - 100);
+        EXPECT_TRUE(kept[i].endsWith(" <carol> " + text)) << kept[i].toStdString();
+    }
+    EXPECT_EQ(SearchInside(program.processId(), harness.Folder(), "room again").size(), 1);
+    EXPECT_EQ(out.count(cannot), 1);
+    EXPECT_EQ(Stop(SIGTERM), 0);
 }
 
 // The day log holds the chat pane as standard output shows it, without the colours: every line,
