@@ -143,9 +143,12 @@ bool FillDisk(const QString& path) {
 QStringList SearchInside(qint64 pid, const QString& folder, const QString& words) {
     QProcess search;
     QStringList arguments{"--target", QString::number(pid), "--mount"};
-    if (::geteuid() != 0) arguments << "--user" << "--preserve-credentials";
+    if (::geteuid() != 0)
+        arguments << "--user"
+                  << "--preserve-credentials";
     arguments << QStringLiteral(ZARIVOK_BINARY) << "--profile" << folder << "--search" << words
-              << "--limit" << "1000";
+              << "--limit"
+              << "1000";
     search.start("nsenter", arguments);
     if (!search.waitForFinished(30000) || search.exitCode() != 0) return {"search failed"};
     return QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
