@@ -88,64 +88,85 @@ TEST_F(PostgresHistoryProgramTest, SearchReadsTheDatabaseTheURINames) {
     }
     EXPECT_EQ(Run({"--search", QString::fromUtf8("\xc3\x84RG"), "--history", TestPostgresUri()}), 0)
         << err.toStdString();
-    EXPECT_EQ(
-        QString::fromUtf8(out),
-        FoundLineText({1700000000000, "Lobby", QString::fromUtf8("<carol> \xc3\xa4rger"),
-                       HistoryKind::kTalk, "carol", "0010"}) +
-            "\n");
+    EXPECT_EQ(QString::fromUtf8(out),
+              FoundLineText({1700000000000, "Lobby", QString::fromUtf8("<carol> \xc3\xa4rger"),
+                             HistoryKind::kTalk, "carol", "0010"}) +
+                  "\n");
 }
 
-// The bot goes on through an outage of its database: the lines wait and are all written, in
-// order, once the server is back; the user sees one yellow line for it, and one when the history
-// is written again.
-TEST(PostgresHistoryOutageTest, AnOutageIsOneYellowLineAndLosesNoLine) {
-    ZARIVOK_REQUIRE_POSTGRES();
-    if (!TestPostgresServer::Controllable()) {
-        GTEST_SKIP() << "ZARIVOK_TEST_PGCTL and ZARIVOK_TEST_PGDATA are not set: run under "
-                        "scripts/with-postgres";
+// A bot that keeps its history in the tests' server, logged in, with three lines written; the
+// faults are made to that server while the bot runs.
+class PostgresHistoryFaultTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ZARIVOK_REQUIRE_POSTGRES();
+        EmptyPostgresDatabase();
+        harness.WriteConfig(gateway.Port());
+        harness.bot().Keeper().Start(
+            std::make_unique<PostgresHistory>(TestPostgresUri(), PostgresHistory::Mode::kWrite));
+        ASSERT_TRUE(harness.LogIn());
+        ASSERT_TRUE(Gw::WaitUntil(
+            [] {
+                return PostgresRows("SELECT to_regclass('lines') IS NOT NULL") == QStringList{"t"};
+            },
+            30000));
+        Say(3);
+        ASSERT_TRUE(Gw::WaitUntil([&] { return Kept() == expected; }, 30000));
     }
-    EmptyPostgresDatabase();
-    Gw gateway;
-    BotHarness harness;
-    harness.WriteConfig(gateway.Port());
-    harness.bot().Keeper().Start(
-        std::make_unique<PostgresHistory>(TestPostgresUri(), PostgresHistory::Mode::kWrite));
-    ASSERT_TRUE(harness.LogIn());
-    const auto kept = [] {
+
+    void TearDown() override { harness.bot().Keeper().Stop(); }
+
+    static QStringList Kept() {
         return PostgresRows("SELECT text FROM lines WHERE text LIKE '%<carol> line %' ORDER BY id");
-    };
-    QStringList expected;
-    int next = 0;
-    const auto say = [&](int count) {
+    }
+
+    void Say(int count) {
         for (int i = 0; i < count; ++i, ++next) {
             gateway.SendLine(Gw::TalkLine("carol", "0010", "line " + QByteArray::number(next)));
             expected << QStringLiteral("<carol> line %1").arg(next);
         }
-    };
-    ASSERT_TRUE(Gw::WaitUntil(
-        [] { return PostgresRows("SELECT to_regclass('lines') IS NOT NULL") == QStringList{"t"}; },
-        30000));
-    say(3);
-    ASSERT_TRUE(Gw::WaitUntil([&] { return kept() == expected; }, 30000));
+    }
 
+    // The pane's lines that contain text, each checked for its colour.
+    int PaneLines(const QString& text, ChatColour colour) {
+        int lines = 0;
+        for (const RecordingPane::Run& run : harness.pane.Runs()) {
+            if (!run.text.contains(text)) continue;
+            ++lines;
+            EXPECT_EQ(run.colour, colour) << run.text.toStdString();
+        }
+        return lines;
+    }
+
+    Gw gateway;
+    BotHarness harness;
+    QStringList expected;
+    int next = 0;
+};
+
+// The bot goes on through an outage of its database: the lines wait and are all written, in
+// order, once the server is back; the user sees one yellow line for it, and one when the history
+// is written again.
+TEST_F(PostgresHistoryFaultTest, AnOutageIsOneYellowLineAndLosesNoLine) {
+    if (!TestPostgresServer::Controllable()) {
+        GTEST_SKIP() << "ZARIVOK_TEST_PGCTL and ZARIVOK_TEST_PGDATA are not set: run under "
+                        "scripts/with-postgres";
+    }
     TestPostgresServer server;
     ASSERT_TRUE(server.Stop());
     const QString outage = "The history's database cannot be reached: ";
-    say(5);
+    Say(5);
     ASSERT_TRUE(Gw::WaitUntil([&] { return harness.pane.Text().contains(outage); }, 30000));
-    say(5);
+    Say(5);
     ASSERT_TRUE(server.Start());
-    say(2);
+    Say(2);
     ASSERT_TRUE(Gw::WaitUntil(
         [&] { return harness.pane.Text().contains("The history is written again."); }, 90000));
-    ASSERT_TRUE(Gw::WaitUntil([&] { return kept() == expected; }, 30000))
-        << kept().join(u'\n').toStdString();
+    ASSERT_TRUE(Gw::WaitUntil([&] { return Kept() == expected; }, 30000))
+        << Kept().join(u'\n').toStdString();
 
-    int outageLines = 0;
     for (const RecordingPane::Run& run : harness.pane.Runs()) {
         if (run.text.contains(outage)) {
-            ++outageLines;
-            EXPECT_EQ(run.colour, kYellow);
             // The server's own words, on one line.
             EXPECT_TRUE(QRegularExpression("^The history's database cannot be reached: [^\r\n]*"
                                            "[^.)( ]\\. Lines wait to be written\\.\r\n$")
@@ -153,13 +174,42 @@ TEST(PostgresHistoryOutageTest, AnOutageIsOneYellowLineAndLosesNoLine) {
                             .hasMatch())
                 << run.text.toStdString();
         }
-        if (run.text.contains("The history is written again.")) {
-            EXPECT_EQ(run.colour, kYellow);
-        }
         EXPECT_FALSE(run.text.startsWith("The history cannot")) << run.text.toStdString();
     }
-    EXPECT_EQ(outageLines, 1);
-    harness.bot().Keeper().Stop();
+    EXPECT_EQ(PaneLines(outage, kYellow), 1);
+    EXPECT_EQ(PaneLines("The history is written again.", kYellow), 1);
+}
+
+// A server that is reached but refuses the rows (its disk is full) is a fault of the history,
+// not an outage: one red line however often the writer tries, on the same connection, and every
+// line that waited is written in order once the server takes rows again.
+TEST_F(PostgresHistoryFaultTest, RefusedRowsAreOneRedLineAndWritingResumes) {
+    // Each refusal counts itself in a sequence, which no rollback takes back.
+    PostgresRows(
+        "CREATE SEQUENCE refusals; "
+        "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "PERFORM nextval('refusals'); "
+        "RAISE EXCEPTION 'could not extend file: No space left on device' "
+        "USING ERRCODE = 'disk_full'; END $$; "
+        "CREATE TRIGGER refuse BEFORE INSERT ON lines EXECUTE FUNCTION refuse()");
+    const QString cannot = "The history cannot be written: ";
+    Say(5);
+    ASSERT_TRUE(Gw::WaitUntil([&] { return harness.pane.Text().contains(cannot); }, 30000));
+    Say(5);
+    ASSERT_TRUE(Gw::WaitUntil(
+        [] { return PostgresRows("SELECT last_value >= 3 FROM refusals") == QStringList{"t"}; },
+        60000));
+    EXPECT_EQ(PaneLines(cannot, kRed), 1);
+
+    PostgresRows("DROP TRIGGER refuse ON lines");
+    Say(2);
+    ASSERT_TRUE(Gw::WaitUntil(
+        [&] { return harness.pane.Text().contains("The history is written again."); }, 60000));
+    ASSERT_TRUE(Gw::WaitUntil([&] { return Kept() == expected; }, 30000))
+        << Kept().join(u'\n').toStdString();
+    EXPECT_TRUE(harness.pane.Text().contains("could not extend file: No space left on device"));
+    EXPECT_EQ(PaneLines(cannot, kRed), 1);
+    EXPECT_EQ(PaneLines("The history's database cannot be reached", kYellow), 0);
 }
 
 }  // namespace

@@ -93,9 +93,9 @@ QByteArray Talk(const QByteArray& speaker, const QByteArray& text) {
     return ChatGateway::WireLine(ChatGateway::TalkLine(speaker, "0010", text));
 }
 
-// Runs the program in a mount namespace of its own, where the profile folder is a read-only bind
-// of itself: even root may not write there, and nothing outside the program sees a change.
-QStringList ReadOnlyFolderPrefix(const QString& folder) {
+// Runs the program in a mount namespace of its own, after a shell script that is given the
+// profile folder as $1 has changed what is mounted there: nothing outside the program sees it.
+QStringList PrivateMountPrefix(const QString& folder, const QString& script) {
     QStringList prefix{"unshare"};
     // Root may make mount namespaces; anyone else needs a user namespace to be root in.
     if (::geteuid() != 0)
@@ -103,29 +103,24 @@ QStringList ReadOnlyFolderPrefix(const QString& folder) {
                << "--map-root-user";
     prefix << "--mount"
            << "sh"
-           << "-c"
-           << "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && shift && "
-              "exec \"$@\""
+           << "-c" << script + " && shift && exec \"$@\""
            << "sh" << folder;
     return prefix;
 }
 
-// Runs the program in a mount namespace of its own, where the profile folder is a copy of itself
-// on a small tmpfs: the test fills that disk up, and empties it again, through the program's
-// /proc/PID/root, and nothing outside the program sees a change.
+// The profile folder as a read-only bind of itself: even root may not write there.
+QStringList ReadOnlyFolderPrefix(const QString& folder) {
+    return PrivateMountPrefix(folder,
+                              "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\"");
+}
+
+// The profile folder as a copy of itself on a small tmpfs, which the test fills up, and empties
+// again, through the program's /proc/PID/root.
 QStringList SmallDiskPrefix(const QString& folder) {
-    QStringList prefix{"unshare"};
-    if (::geteuid() != 0)
-        prefix << "--user"
-               << "--map-root-user";
-    prefix << "--mount"
-           << "sh"
-           << "-c"
-           << "disk=$(mktemp -d) && mount -t tmpfs -o size=2m zarivok-test \"$disk\" && "
-              "cp -a \"$1\"/. \"$disk\"/ && mount --move \"$disk\" \"$1\" && rmdir \"$disk\" && "
-              "shift && exec \"$@\""
-           << "sh" << folder;
-    return prefix;
+    return PrivateMountPrefix(
+        folder,
+        "disk=$(mktemp -d) && mount -t tmpfs -o size=2m zarivok-test \"$disk\" && "
+        "cp -a \"$1\"/. \"$disk\"/ && mount --move \"$disk\" \"$1\" && rmdir \"$disk\"");
 }
 
 // Writes a file until the disk it is on is full; false when it could not be begun.
