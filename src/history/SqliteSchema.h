@@ -9,7 +9,7 @@ namespace zarivok {
 
 // The history's tables in SQLite, and the steps that bring a file of an older version (its
 // PRAGMA user_version) up to this one.
-inline constexpr int kSqliteSchemaVersion = 4;
+inline constexpr int kSqliteSchemaVersion = 5;
 
 // Takes db from version up to kSqliteSchemaVersion, one step at a time, each in a transaction of
 // its own. Nothing when it is done; the error of the statement that failed otherwise, with its

@@ -51,6 +51,21 @@ const char* const kOldRows[] = {
 const char* const kOldIndexed[] = {
     "INSERT INTO lines_text (rowid, text) SELECT id, text FROM lines",
 };
+// Version 4 as a new file of that version was made: the index reads a folded copy of each text.
+const char* const kVersion4[] = {
+    "ALTER TABLE lines ADD COLUMN folded TEXT NOT NULL DEFAULT ''",
+    "CREATE VIRTUAL TABLE lines_text USING fts5 (folded, content = 'lines', "
+    "content_rowid = 'id', tokenize = 'trigram case_sensitive 1')",
+    "CREATE TRIGGER lines_text_removed AFTER DELETE ON lines BEGIN "
+    "INSERT INTO lines_text (lines_text, rowid, folded) VALUES ('delete', old.id, old.folded); "
+    "END",
+    "PRAGMA user_version = 4",
+};
+const char* const kOldFolded[] = {
+    "UPDATE lines SET folded = CASE id WHEN 1 THEN '<carol> hello w\u00f6rld' "
+    "WHEN 4 THEN 'old news \uA7C1bc' ELSE text END",
+    "INSERT INTO lines_text (rowid, folded) SELECT id, folded FROM lines",
+};
 
 struct OldSchema {
     const char* name;
@@ -120,6 +135,13 @@ TEST(HistoryMigrationTest, AnOldFileIsBroughtUpToDateForWritingAndLeftAloneForSe
           {kVersion3, std::size(kVersion3)},
           {kOldRows, std::size(kOldRows)},
           {kOldIndexed, std::size(kOldIndexed)}}},
+        {"version 4",
+         4,
+         {{kVersion1, std::size(kVersion1)},
+          {kVersion3, std::size(kVersion3)},
+          {kVersion4, std::size(kVersion4)},
+          {kOldRows, std::size(kOldRows)},
+          {kOldFolded, std::size(kOldFolded)}}},
     };
     const HistoryBot bot{"bot1", "127.0.0.1:6112"};
     for (const OldSchema& schema : schemas) {
