@@ -37,7 +37,6 @@ void HistoryBatch::Truncate(size_t count) {
 }
 
 void HistoryBatch::AppendRows(std::vector<HistoryRow>* rows) const {
-    rows->reserve(rows->size() + rows_.size());
     const QStringView chars(chars_);
     QString channel;
     qsizetype channelAt = -1;

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include <QMetaObject>
-
-#include "base/CoarseClock.h"
 #include <algorithm>
 #include <chrono>
+
+#include "base/CoarseClock.h"
 
 namespace zarivok {
 
@@ -129,7 +129,10 @@ bool HistoryWriter::WriteWaiting() {
         }
         written += writing ? count : 0;
         if (writing) {
+            // Made room for once: a flood's run is hundreds of batches, and growing the vector
+            // to each one's exact size moved every row before it again, each time.
             rows.clear();
+            rows.reserve(count);
             for (size_t i = at; i < end; ++i) unwritten_[i].batch.AppendRows(&rows);
             if (const auto problem = database_->Write(bot, rows)) {
                 writing = false;
