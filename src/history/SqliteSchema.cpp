@@ -57,8 +57,8 @@ const char* const kVersion4Index[] = {
 // once four of one size were there, rewriting the same entries again and again. Merging at
 // sixteen, the most it takes, does it a quarter as often; a large transaction (an import, a
 // flood the writer catches up on) keeps its entries in memory up to 16 MiB before it writes a
-// segment, instead of 1 MiB. Together a fifth less of the writer's time; searches read a few more
-// segments and measured no slower with a million lines.
+// segment, instead of 1 MiB. Together about a sixth less of the writer's time; searches read a
+// few more segments and measured no slower with a million lines.
 const char* const kVersion5[] = {
     "INSERT INTO lines_text (lines_text, rank) VALUES ('automerge', 16)",
     "INSERT INTO lines_text (lines_text, rank) VALUES ('hashsize', 16777216)",
