@@ -12,7 +12,10 @@ QByteArray Exchange(ChatGateway& gateway, const QByteArrayList& lines) {
     for (const QByteArray& line : lines) bytes += ChatGateway::WireLine(line);
     gateway.Send(bytes +
                  ChatGateway::WireLine(ChatGateway::TalkLine("QuEnDaR", "0010", "?trigger")));
-    if (!ChatGateway::WaitUntil([&] { return gateway.Received().count(kMarker) > markers; })) {
+    // The answer comes as soon as the bot has handled the lines; the deadline is for the slowest
+    // runs (memcheck on a busy machine, a script stopped by its watchdog), not a wait.
+    if (!ChatGateway::WaitUntil([&] { return gateway.Received().count(kMarker) > markers; },
+                                60000)) {
         return "(no marker)";
     }
     const QByteArray received = gateway.Received();
