@@ -94,6 +94,11 @@ TEST_F(PostgresHistoryProgramTest, SearchReadsTheDatabaseTheURINames) {
                   "\n");
 }
 
+// What the pane says of the history's faults, as the user reads it.
+const QString kOutage = "The history's database cannot be reached: ";
+const QString kCannot = "The history cannot be written: ";
+const QString kWrittenAgain = "The history is written again.";
+
 // A bot that keeps its history in the tests' server, logged in, with three lines written; the
 // faults are made to that server while the bot runs.
 class PostgresHistoryFaultTest : public ::testing::Test {
@@ -154,19 +159,17 @@ TEST_F(PostgresHistoryFaultTest, AnOutageIsOneYellowLineAndLosesNoLine) {
     }
     TestPostgresServer server;
     ASSERT_TRUE(server.Stop());
-    const QString outage = "The history's database cannot be reached: ";
     Say(5);
-    ASSERT_TRUE(Gw::WaitUntil([&] { return harness.pane.Text().contains(outage); }, 30000));
+    ASSERT_TRUE(Gw::WaitUntil([&] { return harness.pane.Text().contains(kOutage); }, 30000));
     Say(5);
     ASSERT_TRUE(server.Start());
     Say(2);
-    ASSERT_TRUE(Gw::WaitUntil(
-        [&] { return harness.pane.Text().contains("The history is written again."); }, 90000));
+    ASSERT_TRUE(Gw::WaitUntil([&] { return harness.pane.Text().contains(kWrittenAgain); }, 90000));
     ASSERT_TRUE(Gw::WaitUntil([&] { return Kept() == expected; }, 30000))
         << Kept().join(u'\n').toStdString();
 
     for (const RecordingPane::Run& run : harness.pane.Runs()) {
-        if (run.text.contains(outage)) {
+        if (run.text.contains(kOutage)) {
             // The server's own words, on one line.
             EXPECT_TRUE(QRegularExpression("^The history's database cannot be reached: [^\r\n]*"
                                            "[^.)( ]\\. Lines wait to be written\\.\r\n$")
@@ -176,8 +179,8 @@ TEST_F(PostgresHistoryFaultTest, AnOutageIsOneYellowLineAndLosesNoLine) {
         }
         EXPECT_FALSE(run.text.startsWith("The history cannot")) << run.text.toStdString();
     }
-    EXPECT_EQ(PaneLines(outage, kYellow), 1);
-    EXPECT_EQ(PaneLines("The history is written again.", kYellow), 1);
+    EXPECT_EQ(PaneLines(kOutage, kYellow), 1);
+    EXPECT_EQ(PaneLines(kWrittenAgain, kYellow), 1);
 }
 
 // A server that is reached but refuses the rows (its disk is full) is a fault of the history,
@@ -192,24 +195,22 @@ TEST_F(PostgresHistoryFaultTest, RefusedRowsAreOneRedLineAndWritingResumes) {
         "RAISE EXCEPTION 'could not extend file: No space left on device' "
         "USING ERRCODE = 'disk_full'; END $$; "
         "CREATE TRIGGER refuse BEFORE INSERT ON lines EXECUTE FUNCTION refuse()");
-    const QString cannot = "The history cannot be written: ";
     Say(5);
-    ASSERT_TRUE(Gw::WaitUntil([&] { return harness.pane.Text().contains(cannot); }, 30000));
+    ASSERT_TRUE(Gw::WaitUntil([&] { return harness.pane.Text().contains(kCannot); }, 30000));
     Say(5);
     ASSERT_TRUE(Gw::WaitUntil(
         [] { return PostgresRows("SELECT last_value >= 3 FROM refusals") == QStringList{"t"}; },
         60000));
-    EXPECT_EQ(PaneLines(cannot, kRed), 1);
+    EXPECT_EQ(PaneLines(kCannot, kRed), 1);
 
     PostgresRows("DROP TRIGGER refuse ON lines");
     Say(2);
-    ASSERT_TRUE(Gw::WaitUntil(
-        [&] { return harness.pane.Text().contains("The history is written again."); }, 60000));
+    ASSERT_TRUE(Gw::WaitUntil([&] { return harness.pane.Text().contains(kWrittenAgain); }, 60000));
     ASSERT_TRUE(Gw::WaitUntil([&] { return Kept() == expected; }, 30000))
         << Kept().join(u'\n').toStdString();
     EXPECT_TRUE(harness.pane.Text().contains("could not extend file: No space left on device"));
-    EXPECT_EQ(PaneLines(cannot, kRed), 1);
-    EXPECT_EQ(PaneLines("The history's database cannot be reached", kYellow), 0);
+    EXPECT_EQ(PaneLines(kCannot, kRed), 1);
+    EXPECT_EQ(PaneLines(kOutage, kYellow), 0);
 }
 
 }  // namespace
